@@ -1,0 +1,165 @@
+#include "PlatformKit/Files/FileIO.h"
+
+#include "PlatformKit/System/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PlatformKit {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::string& step) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SystemError(step, errno);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+std::string randomSuffix() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += letters[generator() % 36];
+    return suffix;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    auto folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+} // namespace
+
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw SystemError("Could not read " + path.string(), errno);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SystemError("Could not read " + path.string(), errno);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    auto bytes = readFileIfPresent(path);
+    if (!bytes)
+        throw SystemError("Could not read " + path.string(), ENOENT);
+    return std::move(*bytes);
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw SystemError("Could not open folder " + folder.string(), errno);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        throw SystemError("Could not sync folder " + folder.string(), errno);
+}
+
+void writeFileExclusively(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    const std::string step = "Could not write " + path.string();
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.get() < 0)
+        throw SystemError(step, errno);
+    try {
+        writeAll(fd.get(), bytes, step);
+        if (::fsync(fd.get()) != 0)
+            throw SystemError(step, errno);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+    if (::close(fd.release()) != 0)
+        throw SystemError(step, errno);
+    syncFolder(folderOf(path));
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    const std::string step = "Could not write " + path.string();
+    const auto folder = folderOf(path);
+    std::filesystem::path temporary;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (raw < 0 && errno != EEXIST)
+            throw SystemError(step, errno);
+    }
+    if (raw < 0)
+        throw SystemError(step, EEXIST);
+    FileDescriptor fd(raw);
+    try {
+        // The umask may have narrowed the mode; the file must end with exactly mode.
+        if (::fchmod(fd.get(), mode) != 0)
+            throw SystemError(step, errno);
+        writeAll(fd.get(), bytes, step);
+        if (::fsync(fd.get()) != 0)
+            throw SystemError(step, errno);
+        if (::close(fd.release()) != 0)
+            throw SystemError(step, errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0)
+            throw SystemError(step, errno);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    syncFolder(folder);
+}
+
+void renameExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        throw SystemError("Could not move " + from.string() + " to " + to.string(), errno);
+}
+
+void exchangePaths(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+        throw SystemError("Could not exchange " + a.string() + " and " + b.string(), errno);
+}
+
+} // namespace PlatformKit
