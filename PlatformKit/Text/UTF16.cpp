@@ -2,55 +2,61 @@
 
 namespace PlatformKit {
 
-namespace {
-
-// Decodes one scalar at text[at]; ill-formed sequences give U+FFFD and advance one byte.
-char32_t decodeUTF8(std::string_view text, std::size_t& at) {
+char32_t decodeUTF8(std::string_view text, std::size_t& at, bool& wellFormed) {
     const auto byte = static_cast<unsigned char>(text[at]);
+    wellFormed = true;
     if (byte < 0x80) {
         ++at;
         return byte;
     }
+    // The lead byte fixes the length and the range of the second byte (which keeps out
+    // overlong forms, surrogates and scalars above U+10FFFF); later bytes are 80..BF.
     std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;
     char32_t scalar;
-    char32_t minimum;
     if (byte >= 0xC2 && byte <= 0xDF) {
         length = 2;
         scalar = byte & 0x1F;
-        minimum = 0x80;
     } else if (byte >= 0xE0 && byte <= 0xEF) {
         length = 3;
         scalar = byte & 0x0F;
-        minimum = 0x800;
+        if (byte == 0xE0)
+            low = 0xA0;
+        else if (byte == 0xED)
+            high = 0x9F;
     } else if (byte >= 0xF0 && byte <= 0xF4) {
         length = 4;
         scalar = byte & 0x07;
-        minimum = 0x10000;
+        if (byte == 0xF0)
+            low = 0x90;
+        else if (byte == 0xF4)
+            high = 0x8F;
     } else {
+        wellFormed = false;
         ++at;
         return 0xFFFD;
     }
-    if (at + length > text.size()) {
-        ++at;
-        return 0xFFFD;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
+    std::size_t i = 1;
+    for (; i < length && at + i < text.size(); ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            return 0xFFFD;
-        }
+        if (next < low || next > high)
+            break;
         scalar = (scalar << 6) | (next & 0x3F);
+        low = 0x80;
+        high = 0xBF;
     }
-    if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) {
-        ++at;
+    at += i;
+    if (i < length) {
+        wellFormed = false;
         return 0xFFFD;
     }
-    at += length;
     return scalar;
 }
 
-} // namespace
+char32_t decodeUTF8(std::string_view text, std::size_t& at) {
+    bool wellFormed;
+    return decodeUTF8(text, at, wellFormed);
+}
 
 bool UTF16Units::next(char16_t& unit) {
     if (pendingLow_) {
@@ -71,17 +77,32 @@ bool UTF16Units::next(char16_t& unit) {
     return true;
 }
 
+namespace {
+
+// UTF-8 bytes order texts by code point; UTF-16 units differ from that only in putting
+// the scalars above U+FFFF (lead bytes F0..F4, high surrogates D800..DBFF) before those
+// of U+E000..U+FFFF (lead bytes EE, EF). Swapping those two groups of lead bytes gives
+// the UTF-16 order from a byte comparison.
+inline unsigned utf16Rank(unsigned char byte) {
+    if (byte >= 0xF0 && byte <= 0xF4)
+        return byte - 2u;
+    if (byte == 0xEE || byte == 0xEF)
+        return byte + 5u;
+    return byte;
+}
+
+} // namespace
+
 int compareByUTF16(std::string_view a, std::string_view b) {
-    UTF16Units left(a), right(b);
-    for (;;) {
-        char16_t x = 0, y = 0;
-        const bool hasX = left.next(x);
-        const bool hasY = right.next(y);
-        if (!hasX || !hasY)
-            return hasX ? 1 : (hasY ? -1 : 0);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
+    const std::size_t shared = a.size() < b.size() ? a.size() : b.size();
+    std::size_t i = 0;
+    while (i < shared && a[i] == b[i])
+        ++i;
+    if (i == shared)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const unsigned x = utf16Rank(static_cast<unsigned char>(a[i]));
+    const unsigned y = utf16Rank(static_cast<unsigned char>(b[i]));
+    return x < y ? -1 : 1;
 }
 
 bool lessByUTF16(std::string_view a, std::string_view b) { return compareByUTF16(a, b) < 0; }

@@ -7,8 +7,15 @@
 
 namespace PlatformKit {
 
+// Decodes the scalar that starts at text[at] (at < text.size()) and moves at past it.
+// An ill-formed sequence gives U+FFFD and moves past its maximal subpart, so each
+// maximal ill-formed subpart gives one replacement, as the Unicode Standard recommends;
+// wellFormed says which of the two happened.
+char32_t decodeUTF8(std::string_view text, std::size_t& at, bool& wellFormed);
+char32_t decodeUTF8(std::string_view text, std::size_t& at);
+
 // Walks a UTF-8 text and yields its UTF-16 code units (a scalar above U+FFFF gives a
-// surrogate pair). Ill-formed bytes each give U+FFFD.
+// surrogate pair). Each maximal ill-formed subpart gives one U+FFFD.
 class UTF16Units {
 public:
     explicit UTF16Units(std::string_view text) : text_(text) {}
@@ -21,7 +28,8 @@ private:
 };
 
 // The code-unit order of ECMAScript's default sort on texts: lexicographic over UTF-16
-// code units, a proper prefix first.
+// code units, a proper prefix first. Computed on the UTF-8 bytes without decoding; for
+// ill-formed text it is still a strict weak order, but not the order of its U+FFFD form.
 bool lessByUTF16(std::string_view a, std::string_view b);
 int compareByUTF16(std::string_view a, std::string_view b);
 

@@ -1,0 +1,402 @@
+#include "DodedaZid/JSON/JSONParser.h"
+
+#include "PlatformKit/Text/UTF16.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace DodedaZid::JSONParser {
+
+SyntaxError::SyntaxError(std::int64_t offset, std::string reason)
+    : StudioError("Invalid JSON at byte " + std::to_string(offset) + ": " + reason),
+      offset_(offset),
+      reason_(std::move(reason)) {}
+
+namespace {
+
+constexpr std::size_t maximumDepth = 511;
+
+// Bytes that end a run of plain string content: the quote, the backslash, the C0
+// controls and every non-ASCII byte (checked as UTF-8 on its own path).
+struct StringBytes {
+    bool stops[256] = {};
+    constexpr StringBytes() {
+        for (int b = 0; b < 0x20; ++b)
+            stops[b] = true;
+        stops[static_cast<unsigned char>('"')] = true;
+        stops[static_cast<unsigned char>('\\')] = true;
+        for (int b = 0x80; b < 0x100; ++b)
+            stops[b] = true;
+    }
+};
+constexpr StringBytes stringBytes;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One open container while its members are read. The parse keeps these on its own
+// stack rather than recursing, so the depth limit is the only bound on nesting.
+struct Container {
+    bool isObject;
+    JSONValue::Array elements;
+    JSONObject members;
+    std::string key;
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text), size_(text.size()) {}
+
+    JSONValue parseDocument() {
+        skipWhiteSpace();
+        JSONValue value = parseValue();
+        skipWhiteSpace();
+        if (at_ != size_)
+            fail(at_, "unexpected trailing content");
+        return value;
+    }
+
+private:
+    [[noreturn]] static void fail(std::size_t offset, const char* reason) {
+        throw SyntaxError(static_cast<std::int64_t>(offset), reason);
+    }
+
+    bool atEnd() const { return at_ >= size_; }
+    char peek() const { return text_[at_]; }
+
+    void skipWhiteSpace() {
+        while (at_ < size_) {
+            const char c = text_[at_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return;
+            ++at_;
+        }
+    }
+
+    JSONValue parseValue() {
+        std::vector<Container> open;
+        for (;;) {
+            // At the first byte of a value that lies inside open.size() containers.
+            JSONValue value;
+            if (open.size() > maximumDepth)
+                fail(at_, "nesting is too deep");
+            if (atEnd())
+                fail(at_, "unexpected end");
+            const char c = peek();
+            if (c == '[') {
+                ++at_;
+                skipWhiteSpace();
+                if (!atEnd() && peek() == ']') {
+                    ++at_;
+                    value = JSONValue(JSONValue::Array{});
+                } else {
+                    open.push_back(Container{false, {}, {}, {}});
+                    continue;
+                }
+            } else if (c == '{') {
+                ++at_;
+                skipWhiteSpace();
+                if (!atEnd() && peek() == '}') {
+                    ++at_;
+                    value = JSONValue(JSONObject{});
+                } else {
+                    open.push_back(Container{true, {}, {}, {}});
+                    readKey(open.back().key);
+                    continue;
+                }
+            } else {
+                value = parseScalar();
+            }
+
+            // Hand the finished value to the containers it closes, innermost first.
+            for (;;) {
+                if (open.empty())
+                    return value;
+                Container& container = open.back();
+                if (container.isObject) {
+                    container.members.set(container.key, std::move(value));
+                    skipWhiteSpace();
+                    if (atEnd())
+                        fail(at_, "unexpected end");
+                    if (peek() == ',') {
+                        ++at_;
+                        skipWhiteSpace();
+                        readKey(container.key);
+                        break;
+                    }
+                    if (peek() != '}')
+                        fail(at_, "expected ',' or '}'");
+                    ++at_;
+                    value = JSONValue(std::move(container.members));
+                } else {
+                    container.elements.push_back(std::move(value));
+                    skipWhiteSpace();
+                    if (atEnd())
+                        fail(at_, "unexpected end");
+                    if (peek() == ',') {
+                        ++at_;
+                        skipWhiteSpace();
+                        break;
+                    }
+                    if (peek() != ']')
+                        fail(at_, "expected ',' or ']'");
+                    ++at_;
+                    value = JSONValue(std::move(container.elements));
+                }
+                open.pop_back();
+            }
+        }
+    }
+
+    // A member's key and its colon; leaves the position on the member's value.
+    void readKey(std::string& key) {
+        if (atEnd() || peek() != '"')
+            fail(at_, "expected a key");
+        key = parseString();
+        skipWhiteSpace();
+        if (atEnd() || peek() != ':')
+            fail(at_, "expected ':'");
+        ++at_;
+        skipWhiteSpace();
+    }
+
+    JSONValue parseScalar() {
+        switch (peek()) {
+        case '"':
+            return JSONValue(parseString());
+        case 't':
+            literal("true");
+            return JSONValue(true);
+        case 'f':
+            literal("false");
+            return JSONValue(false);
+        case 'n':
+            literal("null");
+            return JSONValue(nullptr);
+        default:
+            return JSONValue(parseNumber());
+        }
+    }
+
+    void literal(std::string_view word) {
+        if (text_.substr(at_, word.size()) != word)
+            fail(at_, "unexpected token");
+        at_ += word.size();
+    }
+
+    double parseNumber() {
+        const std::size_t start = at_;
+        const bool negative = peek() == '-';
+        if (negative) {
+            ++at_;
+            if (atEnd())
+                fail(at_, "bad number");
+        }
+        if (peek() == '0') {
+            ++at_;
+        } else if (peek() >= '1' && peek() <= '9') {
+            while (!atEnd() && isDigit(peek()))
+                ++at_;
+        } else {
+            fail(at_, "unexpected token");
+        }
+        if (!atEnd() && peek() == '.') {
+            ++at_;
+            if (atEnd() || !isDigit(peek()))
+                fail(at_, "bad fraction");
+            while (!atEnd() && isDigit(peek()))
+                ++at_;
+        }
+        if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
+            ++at_;
+            if (!atEnd() && (peek() == '+' || peek() == '-'))
+                ++at_;
+            if (atEnd() || !isDigit(peek()))
+                fail(at_, "bad exponent");
+            while (!atEnd() && isDigit(peek()))
+                ++at_;
+        }
+        const std::string_view number = text_.substr(start, at_ - start);
+        double value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc::result_out_of_range)
+            return beyondRange(number, negative);
+        if (error != std::errc() || end != number.data() + number.size())
+            fail(at_, "bad number");
+        return value;
+    }
+
+    // A number whose magnitude is beyond the doubles: infinity when its leading digit
+    // stands above the decimal point, zero when below (the sign kept either way).
+    static double beyondRange(std::string_view number, bool negative) {
+        std::size_t i = negative ? 1 : 0;
+        long long place = 0; // the power of ten of the first non-zero digit, plus one
+        bool seenNonZero = false;
+        bool inFraction = false;
+        for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+            const char c = number[i];
+            if (c == '.') {
+                inFraction = true;
+            } else if (!seenNonZero) {
+                if (c != '0') {
+                    seenNonZero = true;
+                    if (!inFraction)
+                        ++place;
+                } else if (inFraction) {
+                    --place;
+                }
+            } else if (!inFraction) {
+                ++place;
+            }
+        }
+        long long exponent = 0;
+        if (i < number.size()) {
+            ++i;
+            bool exponentNegative = false;
+            if (number[i] == '+' || number[i] == '-')
+                exponentNegative = number[i++] == '-';
+            for (; i < number.size(); ++i)
+                if (exponent < 1'000'000'000)
+                    exponent = exponent * 10 + (number[i] - '0');
+            if (exponentNegative)
+                exponent = -exponent;
+        }
+        const double magnitude = seenNonZero && place + exponent > 0 ? HUGE_VAL : 0.0;
+        return negative ? -magnitude : magnitude;
+    }
+
+    std::string parseString() {
+        ++at_; // the opening quote
+        std::string out;
+        std::size_t run = at_;
+        char16_t pendingHigh = 0; // a high surrogate escape waiting for its low half
+
+        const auto settlePending = [&] {
+            if (pendingHigh) {
+                PlatformKit::appendUTF8(out, 0xFFFD);
+                pendingHigh = 0;
+            }
+        };
+        const auto flushRun = [&] {
+            if (at_ > run) {
+                settlePending();
+                out.append(text_.data() + run, at_ - run);
+            }
+        };
+
+        for (;;) {
+            while (at_ < size_ && !stringBytes.stops[static_cast<unsigned char>(text_[at_])])
+                ++at_;
+            if (atEnd())
+                fail(size_, "unterminated string");
+            const auto byte = static_cast<unsigned char>(text_[at_]);
+            if (byte == '"') {
+                flushRun();
+                settlePending();
+                ++at_;
+                return out;
+            }
+            if (byte >= 0x80) {
+                const std::size_t start = at_;
+                bool wellFormed;
+                PlatformKit::decodeUTF8(text_, at_, wellFormed);
+                if (!wellFormed) {
+                    const std::size_t after = at_;
+                    at_ = start;
+                    flushRun();
+                    settlePending();
+                    PlatformKit::appendUTF8(out, 0xFFFD);
+                    at_ = after;
+                    run = at_;
+                }
+                continue;
+            }
+            if (byte < 0x20)
+                fail(at_, "control character in string");
+
+            // A backslash.
+            flushRun();
+            if (at_ + 1 >= size_)
+                fail(size_, "unterminated escape");
+            char16_t unit;
+            switch (text_[at_ + 1]) {
+            case '"': unit = u'"'; break;
+            case '\\': unit = u'\\'; break;
+            case '/': unit = u'/'; break;
+            case 'b': unit = u'\b'; break;
+            case 'f': unit = u'\f'; break;
+            case 'n': unit = u'\n'; break;
+            case 'r': unit = u'\r'; break;
+            case 't': unit = u'\t'; break;
+            case 'u': {
+                const std::size_t digits = at_ + 2;
+                if (size_ - digits < 4)
+                    fail(digits, "short unicode escape");
+                unsigned value = 0;
+                for (std::size_t i = 0; i < 4; ++i) {
+                    const int digit = hexValue(text_[digits + i]);
+                    if (digit < 0)
+                        fail(digits + i, "bad unicode escape");
+                    value = value * 16 + static_cast<unsigned>(digit);
+                }
+                unit = static_cast<char16_t>(value);
+                at_ += 4;
+                break;
+            }
+            default:
+                fail(at_ + 2, "bad escape");
+            }
+            at_ += 2;
+            run = at_;
+            appendUnit(out, pendingHigh, unit);
+        }
+    }
+
+    // Adds one escaped UTF-16 unit: a pair of escapes makes one scalar, a lone or
+    // reversed surrogate becomes U+FFFD.
+    static void appendUnit(std::string& out, char16_t& pendingHigh, char16_t unit) {
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (pendingHigh) {
+            if (low) {
+                PlatformKit::appendUTF8(out, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (unit - 0xDC00));
+                pendingHigh = 0;
+                return;
+            }
+            PlatformKit::appendUTF8(out, 0xFFFD);
+            pendingHigh = 0;
+        }
+        if (high)
+            pendingHigh = unit;
+        else if (low)
+            PlatformKit::appendUTF8(out, 0xFFFD);
+        else if (unit < 0x80)
+            out += static_cast<char>(unit);
+        else
+            PlatformKit::appendUTF8(out, unit);
+    }
+
+    std::string_view text_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+JSONValue parse(std::string_view text) { return Parser(text).parseDocument(); }
+
+JSONValue parse(std::span<const std::uint8_t> bytes) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace DodedaZid::JSONParser
