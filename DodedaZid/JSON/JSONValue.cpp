@@ -160,13 +160,13 @@ void JSONObject::insertKey(const std::string& key) {
         keys_.push_back(key);
         return;
     }
-    auto at = keys_.begin();
-    for (; at != keys_.end(); ++at) {
-        const auto other = arrayIndex(*at);
-        if (!other || *other >= *index)
-            break;
-    }
+    // Before the first index key that is not smaller; the index keys are sorted, so a
+    // binary search finds it (and keys inserted in ascending order go straight to the end).
+    const auto first = keys_.begin();
+    const auto at = std::partition_point(first, first + static_cast<std::ptrdiff_t>(indexKeys_),
+                                         [&](const std::string& other) { return *arrayIndex(other) < *index; });
     keys_.insert(at, key);
+    ++indexKeys_;
 }
 
 void JSONObject::set(const std::string& key, JSONValue value) {
@@ -184,6 +184,8 @@ void JSONObject::remove(std::string_view key) {
     if (found == storage_.end())
         return;
     storage_.erase(found);
+    if (arrayIndex(key))
+        --indexKeys_;
     std::erase_if(keys_, [&](const std::string& k) { return k == key; });
 }
 

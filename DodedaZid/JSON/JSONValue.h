@@ -18,6 +18,8 @@ namespace DodedaZid {
 
 class JSONValue;
 class JSONObject;
+template <class T>
+class JSONField;
 
 // A deep-copying owner, so that JSONValue stays small while objects keep value semantics.
 template <class T>
@@ -141,6 +143,10 @@ public:
         if (value)
             set(key, *value);
     }
+    // Stores a three-state field (see JSONReading.h): its value, or null; absent leaves
+    // the object unchanged.
+    template <class T>
+    void set(const std::string& key, const JSONField<T>& field);
     // Removes the key and its value; a missing key is left alone.
     void remove(std::string_view key);
 
@@ -176,6 +182,8 @@ private:
     void insertKey(const std::string& key);
 
     std::vector<std::string> keys_;
+    // The array-index keys stand first in keys_, in ascending order: this many of them.
+    std::size_t indexKeys_ = 0;
     std::unordered_map<std::string, JSONValue, Hash, std::equal_to<>> storage_;
 };
 

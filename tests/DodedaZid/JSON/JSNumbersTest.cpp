@@ -97,3 +97,100 @@ TEST(JSNumbers, ToFixedRoundsHalvesAwayFromZero) {
         EXPECT_EQ(jsToFixed(c.value, c.decimals), c.text);
     }
 }
+
+TEST(JSNumbers, RoundingAsMathRound) {
+    struct Case { double value; std::int64_t rounded; };
+    const std::vector<Case> cases = {
+        {2.5, 3}, {2.4999999999999996, 2}, {-2.5, -2}, {-2.6, -3}, {0.49999999999999994, 0}, {-0.5, 0},
+        {4503599627370497.0, 4503599627370497}, {-9007199254740993.0, -9007199254740992},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(jsNumberString(c.value));
+        EXPECT_EQ(jsRoundInt(c.value), c.rounded);
+        EXPECT_EQ(jsRound(c.value), static_cast<double>(c.rounded));
+    }
+    EXPECT_EQ(jsFloorInt(-1.5), -2);
+    EXPECT_EQ(jsCeilInt(-1.5), -1);
+    EXPECT_EQ(jsCeilInt(1.0000001), 2);
+    EXPECT_TRUE(std::isnan(jsRound(notANumber)));
+    EXPECT_EQ(jsRound(-infinity), -infinity);
+    for (double outside : {notANumber, infinity, 9223372036854775808.0, -1e19})
+        EXPECT_THROW(jsRoundInt(outside), StudioError) << outside;
+    EXPECT_EQ(jsFloorInt(-9223372036854775808.0), INT64_MIN);
+    EXPECT_EQ(checkedInt64(9223372036854774784.0), 9223372036854774784);
+    EXPECT_EQ(checkedInt64(0.5), std::nullopt);
+}
+
+TEST(JSNumbers, SafeIntegers) {
+    EXPECT_TRUE(isSafeInteger(9007199254740991.0));
+    EXPECT_TRUE(isSafeInteger(-9007199254740991.0));
+    EXPECT_TRUE(isSafeInteger(-0.0));
+    for (double value : {9007199254740992.0, 1.5, notANumber, infinity})
+        EXPECT_FALSE(isSafeInteger(value)) << value;
+}
+
+TEST(JSNumbers, StringOfJSONValues) {
+    EXPECT_EQ(jsString(nullptr), "undefined");
+    struct Case { JSONValue value; std::string text; };
+    const std::vector<Case> cases = {
+        {JSONValue(nullptr), "null"},
+        {JSONValue(true), "true"},
+        {JSONValue(0.1 + 0.2), "0.30000000000000004"},
+        {JSONValue("text"), "text"},
+        {JSONValue(JSONValue::Array{}), ""},
+        {JSONValue::array({nullptr}), ""},
+        {JSONValue::array({JSONValue::array({1, 2}), 3}), "1,2,3"},
+        {JSONValue::array({1, nullptr, "a", JSONValue::array({2, 3})}), "1,,a,2,3"},
+        {JSONValue::array({JSONValue::array({nullptr, 1})}), ",1"},
+        {JSONValue(JSONObject{}), "[object Object]"},
+        {JSONValue::array({JSONValue(JSONObject{}), false}), "[object Object],false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(jsString(c.value), c.text);
+    }
+}
+
+TEST(JSNumbers, UTF16Measures) {
+    const std::string smiley = "\xF0\x9F\x98\x80";
+    const std::string text = "a" + smiley;
+    EXPECT_EQ(jsLength(text), 3u);
+    EXPECT_EQ(jsLength(""), 0u);
+    EXPECT_EQ(jsLength("\xC3\xA9"), 1u);
+    EXPECT_EQ(jsPrefix(text, 2), "a");
+    EXPECT_EQ(jsPrefix(text, 3), text);
+    EXPECT_EQ(jsPrefix(text, 30), text);
+    EXPECT_EQ(jsPrefix(text, 1), "a");
+    EXPECT_EQ(jsPrefix(text, 0), "");
+    EXPECT_EQ(jsPrefix("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
+
+    EXPECT_TRUE(jsLess("B", "a"));
+    EXPECT_TRUE(jsLess("a", "aa"));
+    EXPECT_FALSE(jsLess("aa", "a"));
+    EXPECT_TRUE(jsLess(smiley, "\xEF\xBD\x9E"));
+    EXPECT_FALSE(jsLess("\xEF\xBD\x9E", smiley));
+    EXPECT_TRUE(jsLess("z", "\xC3\xA9"));
+    EXPECT_TRUE(jsLess("\xED\x9F\xBF", smiley)); // U+D7FF stands below every surrogate
+    EXPECT_FALSE(jsLess("a", "a"));
+}
+
+TEST(JSNumbers, TrimmingAndWordsUseECMAScriptWhiteSpace) {
+    const std::string noBreak = "\xC2\xA0", ideographic = "\xE3\x80\x80", byteOrderMark = "\xEF\xBB\xBF",
+                      lineSeparator = "\xE2\x80\xA8", paragraphSeparator = "\xE2\x80\xA9", nextLine = "\xC2\x85",
+                      zeroWidth = "\xE2\x80\x8B";
+    EXPECT_EQ(jsTrimmed(noBreak + ideographic + "\t" + "a" + noBreak + "b" + lineSeparator + paragraphSeparator + byteOrderMark),
+              "a" + noBreak + "b");
+    EXPECT_EQ(jsTrimmed(nextLine + "a" + zeroWidth), nextLine + "a" + zeroWidth);
+    EXPECT_EQ(jsTrimmed(" \t\n" + noBreak + byteOrderMark), "");
+    EXPECT_EQ(jsTrimmed(""), "");
+
+    struct Case { std::string text; std::size_t words; };
+    const std::vector<Case> cases = {
+        {"", 0}, {"  ", 0}, {"one", 1}, {" one  two\nthree\t", 3}, {"a" + noBreak + "b", 2},
+        {"a" + zeroWidth + "b", 1}, {"can't 3.5 --", 3}, {"a" + nextLine + "b", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(jsWordCount(c.text), c.words);
+    }
+}
