@@ -1,0 +1,223 @@
+#include "Recorder/RecordingCore/RecordJSON.h"
+
+#include "DodedaZid/JSON/JSNumbers.h"
+#include "DodedaZid/JSON/JSONParser.h"
+#include "DodedaZid/JSON/JSONWriter.h"
+#include "DodedaZid/JSON/StudioError.h"
+#include "Recorder/RecordingCore/RecordingError.h"
+
+#include <limits>
+
+namespace RecordingCore {
+
+namespace {
+
+std::string encode(const JSONValue& value, bool pretty, Slashes slashes) {
+    DodedaZid::JSONWriter::EncoderOptions options;
+    options.prettyPrinted = pretty;
+    options.escapeSlashes = slashes == Slashes::escaped;
+    try {
+        return DodedaZid::JSONWriter::encode(value, options);
+    } catch (const DodedaZid::StudioError& error) {
+        throw RecordingError::invalid(error.message());
+    }
+}
+
+} // namespace
+
+std::string encodeCompact(const JSONValue& value, Slashes slashes) { return encode(value, false, slashes); }
+
+std::string encodePretty(const JSONValue& value, Slashes slashes) { return encode(value, true, slashes); }
+
+JSONValue parseRecordText(std::string_view text, const std::string& path) {
+    try {
+        return DodedaZid::JSONParser::parse(text);
+    } catch (const DodedaZid::StudioError& error) {
+        throw RecordingError::invalid(path + ": " + error.message());
+    }
+}
+
+namespace {
+
+const JSONObject& objectAt(const JSONValue& json, const std::string& path) {
+    const JSONObject* object = json.objectValue();
+    if (!object)
+        throw RecordingError::invalid(path + ": must be an object.");
+    return *object;
+}
+
+std::optional<std::int64_t> wholeNumber(const JSONValue& value) {
+    const auto number = value.numberValue();
+    if (!number)
+        return std::nullopt;
+    return DodedaZid::checkedInt64(*number);
+}
+
+} // namespace
+
+std::int64_t int64Of(const JSONValue& value, const std::string& path) {
+    auto number = wholeNumber(value);
+    if (!number)
+        throw RecordingError::invalid(path + ": must be an integer that fits 64 bits.");
+    return *number;
+}
+
+const JSONObject& objectOf(const JSONValue& value, const std::string& path) { return objectAt(value, path); }
+
+RecordReader::RecordReader(const JSONValue& json, std::string path)
+    : path_(std::move(path)), object_(&objectAt(json, path_)) {}
+
+void RecordReader::fail(std::string_view key, const std::string& problem) const {
+    throw RecordingError::invalid(pathOf(key) + ": " + problem);
+}
+
+const JSONValue* RecordReader::member(std::string_view key) const {
+    const JSONValue* value = object_->get(key);
+    if (!value || value->isNull())
+        return nullptr;
+    return value;
+}
+
+const JSONValue& RecordReader::required(std::string_view key) const {
+    const JSONValue* value = member(key);
+    if (!value)
+        fail(key, "is required.");
+    return *value;
+}
+
+std::string RecordReader::requiredString(std::string_view key) const {
+    const std::string* text = required(key).stringValue();
+    if (!text)
+        fail(key, "must be a string.");
+    return *text;
+}
+
+std::optional<std::string> RecordReader::optionalString(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredString(key);
+}
+
+bool RecordReader::requiredBool(std::string_view key) const {
+    const auto flag = required(key).boolValue();
+    if (!flag)
+        fail(key, "must be true or false.");
+    return *flag;
+}
+
+std::optional<bool> RecordReader::optionalBool(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredBool(key);
+}
+
+double RecordReader::requiredNumber(std::string_view key) const {
+    const auto number = required(key).numberValue();
+    if (!number)
+        fail(key, "must be a number.");
+    return *number;
+}
+
+std::optional<double> RecordReader::optionalNumber(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredNumber(key);
+}
+
+std::int64_t RecordReader::requiredInt64(std::string_view key) const { return int64Of(required(key), pathOf(key)); }
+
+std::optional<std::int64_t> RecordReader::optionalInt64(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredInt64(key);
+}
+
+std::optional<std::uint64_t> RecordReader::optionalUInt64(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    const auto number = wholeNumber(*member(key));
+    if (!number || *number < 0)
+        fail(key, "must be an integer that fits 64 bits without a sign.");
+    return static_cast<std::uint64_t>(*number);
+}
+
+std::int32_t RecordReader::requiredInt32(std::string_view key) const {
+    const auto number = wholeNumber(required(key));
+    if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max())
+        fail(key, "must be an integer that fits 32 bits.");
+    return static_cast<std::int32_t>(*number);
+}
+
+std::optional<std::int32_t> RecordReader::optionalInt32(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredInt32(key);
+}
+
+std::optional<std::uint32_t> RecordReader::optionalUInt32(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    const auto number = wholeNumber(*member(key));
+    if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max())
+        fail(key, "must be an integer that fits 32 bits without a sign.");
+    return static_cast<std::uint32_t>(*number);
+}
+
+JSONObject RecordReader::requiredObject(std::string_view key) const { return objectAt(required(key), pathOf(key)); }
+
+std::optional<JSONObject> RecordReader::optionalObject(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredObject(key);
+}
+
+const JSONValue::Array& RecordReader::requiredArray(std::string_view key) const {
+    const JSONValue::Array* array = required(key).arrayValue();
+    if (!array)
+        fail(key, "must be an array.");
+    return *array;
+}
+
+const JSONValue::Array* RecordReader::optionalArray(std::string_view key) const {
+    if (!member(key))
+        return nullptr;
+    return &requiredArray(key);
+}
+
+std::vector<std::string> RecordReader::requiredStrings(std::string_view key) const {
+    const auto& array = requiredArray(key);
+    std::vector<std::string> texts;
+    texts.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const std::string* text = array[i].stringValue();
+        if (!text)
+            throw RecordingError::invalid(pathOf(key) + "[" + std::to_string(i) + "]: must be a string.");
+        texts.push_back(*text);
+    }
+    return texts;
+}
+
+std::optional<std::vector<std::string>> RecordReader::optionalStrings(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredStrings(key);
+}
+
+std::optional<std::vector<JSONObject>> RecordReader::optionalObjects(std::string_view key) const {
+    const JSONValue::Array* array = optionalArray(key);
+    if (!array)
+        return std::nullopt;
+    std::vector<JSONObject> objects;
+    objects.reserve(array->size());
+    for (std::size_t i = 0; i < array->size(); ++i)
+        objects.push_back(objectAt((*array)[i], pathOf(key) + "[" + std::to_string(i) + "]"));
+    return objects;
+}
+
+RecordWriter& RecordWriter::set(const std::string& key, JSONValue value) {
+    object_.set(key, std::move(value));
+    return *this;
+}
+
+} // namespace RecordingCore

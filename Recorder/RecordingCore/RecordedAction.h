@@ -1,0 +1,70 @@
+#pragma once
+// The take's record of one action that the recorder performed: its identity, the scene
+// that holds its footage, its assessment, and the evidence gathered while it ran. Records
+// of neighbouring parts of the recorder (pacing, routing, pointer presentation, targets,
+// input, completion) are carried whole as the JSON objects their writers made.
+#include "Recorder/RecordingCore/ActionActivity.h"
+#include "Recorder/RecordingCore/ActionAssessment.h"
+#include "Recorder/RecordingCore/CaptureWords.h"
+#include "Recorder/RecordingCore/CursorGeometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace RecordingCore {
+
+// An action performed with the person's real pointer and keyboard, and why.
+struct PhysicalInputUse {
+    // The most a caller that takes the reason from the agent lets through; the record
+    // itself stores any reason as it is.
+    static constexpr std::size_t maximumReasonCharacters = 200;
+
+    std::string reason;
+
+    static PhysicalInputUse fromJSON(const JSONValue& json, const std::string& path);
+    JSONValue json() const;
+
+    bool operator==(const PhysicalInputUse&) const = default;
+};
+
+class RecordedAction {
+public:
+    RecordedAction(std::string id, std::string name, std::optional<std::int64_t> scene, ActionAssessment assessment,
+                   std::optional<std::string> note);
+
+    const std::string& id() const { return id_; }
+    const std::string& name() const { return name_; }
+    const std::optional<std::int64_t>& scene() const { return scene_; }
+    const std::optional<std::string>& note() const { return note_; }
+
+    ActionAssessment assessment;
+    std::optional<std::string> supersededByRewind;
+    std::optional<ActionActivity> activity;
+    std::optional<std::vector<std::string>> observations;
+    std::optional<JSONObject> background;
+    std::optional<JSONObject> cursorPresentation;
+    std::optional<JSONObject> effectivePacing;
+    std::optional<std::vector<RecordingWarning>> warnings;
+    std::optional<JSONObject> domTarget;
+    std::optional<JSONObject> target;
+    std::optional<CoordinateRect> changed;
+    std::optional<std::vector<CoordinateRect>> changedParts;
+    std::optional<std::vector<JSONObject>> opened;
+    std::optional<JSONObject> targetElement;
+    std::optional<JSONObject> input;
+    std::optional<JSONObject> completion;
+    std::optional<PhysicalInputUse> physical;
+
+    static RecordedAction fromJSON(const JSONValue& json, const std::string& path);
+    JSONValue json() const;
+
+private:
+    std::string id_;
+    std::string name_;
+    std::optional<std::int64_t> scene_;
+    std::optional<std::string> note_;
+};
+
+} // namespace RecordingCore
