@@ -170,12 +170,12 @@ void JSONObject::insertKey(const std::string& key) {
 }
 
 void JSONObject::set(const std::string& key, JSONValue value) {
-    const auto found = storage_.find(std::string_view(key));
-    if (found != storage_.end()) {
+    // One hash of the key: try_emplace leaves value alone when the key is a member.
+    const auto [found, inserted] = storage_.try_emplace(key, std::move(value));
+    if (!inserted) {
         found->second = std::move(value);
         return;
     }
-    storage_.emplace(key, std::move(value));
     insertKey(key);
 }
 

@@ -38,6 +38,7 @@ TEST(JSONParser, RefusesWithByteOffsetAndReason) {
         {"[1 2]", "Invalid JSON at byte 3: expected ',' or ']'"},
         {"{\"a\" 1}", "Invalid JSON at byte 5: expected ':'"},
         {"{\"a\"", "Invalid JSON at byte 4: expected ':'"},
+        {"{\"abc\" 1}", "Invalid JSON at byte 7: expected ':'"},
         {"{\"a\":1 \"b\"}", "Invalid JSON at byte 7: expected ',' or '}'"},
         {"{", "Invalid JSON at byte 1: expected a key"},
         {"{1:2}", "Invalid JSON at byte 1: expected a key"},

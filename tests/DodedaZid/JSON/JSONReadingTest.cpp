@@ -53,6 +53,7 @@ TEST(JSONReader, RefusesWrongShapesWithThePathOfTheField) {
         {[&] { reader.optionalBoolean("loop"); }, "$.loop: must be boolean."},
         {[&] { reader.strings("sceneOrder"); }, "$.sceneOrder[1]: must be string."},
         {[&] { reader.strings("list"); }, "$.list: must be an array."},
+        {[&] { JSONReader(document, "$").strings("nothing"); }, "$.nothing: must be an array."},
         {[&] { reader.strings("title"); }, "$.title: must be an array."},
         {[&] { reader.string("a.b"); }, "$.a.b: must be string."},
         {[&] { reader.array("shots", Shot::fromJSON); }, "$.shots[2].id: must be string."},
@@ -85,6 +86,22 @@ TEST(JSONReader, ReadsValuesOfTheAcceptedShape) {
     EXPECT_FALSE(reader.boolean("loop"));
     EXPECT_EQ(reader.strings("empty"), std::vector<std::string>{});
     EXPECT_EQ(reader.strings("names"), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(JSONReader, FailuresInsideRecordsSurfaceUnchanged) {
+    struct Scene {
+        std::string title;
+        static Scene fromJSON(const JSONValue& json, const std::string& path) {
+            return {JSONReader(json, path).string("title")};
+        }
+    };
+    const JSONValue tutorial = JSONParser::parse(
+        R"({"scenes": [{"title": "a"}, {"title": "b"}, {"title": "c"}, {"title": null}], "sceneOrder": null})");
+    const JSONReader reader(tutorial, "$");
+    EXPECT_THAT([&] { reader.array("scenes", Scene::fromJSON); },
+                ThrowsMessage<StudioError>(StrEq("$.scenes[3].title: must be string.")));
+    EXPECT_THAT([&] { reader.strings("sceneOrder"); },
+                ThrowsMessage<StudioError>(StrEq("$.sceneOrder: must be an array.")));
 }
 
 TEST(JSONReader, MakingOneNeedsAnObject) {
