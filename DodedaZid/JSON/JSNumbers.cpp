@@ -176,6 +176,8 @@ ShortestDigits shortestDigits(double x) {
 }
 
 std::string jsToFixed(double x, int decimals) {
+    if (decimals < 0 || decimals > 100)
+        throw StudioError("toFixed() digits argument must be between 0 and 100");
     if (std::isnan(x))
         return "NaN";
     if (std::fabs(x) >= 1e21)

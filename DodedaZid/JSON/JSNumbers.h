@@ -29,7 +29,8 @@ struct ShortestDigits {
 ShortestDigits shortestDigits(double x);
 
 // Number.prototype.toFixed(decimals) for decimals from 0 to 100: exact halves go to the
-// larger magnitude, unlike printf's halves to even.
+// larger magnitude, unlike printf's halves to even. Other counts throw StudioError, as
+// ECMAScript throws a RangeError.
 std::string jsToFixed(double x, int decimals);
 
 // Math.round: halves go toward +infinity; NaN and the infinities pass through.

@@ -96,6 +96,8 @@ TEST(JSNumbers, ToFixedRoundsHalvesAwayFromZero) {
         SCOPED_TRACE(jsNumberString(c.value) + " to " + std::to_string(c.decimals));
         EXPECT_EQ(jsToFixed(c.value, c.decimals), c.text);
     }
+    for (int decimals : {-1, 101})
+        EXPECT_THROW(jsToFixed(1, decimals), StudioError) << decimals;
 }
 
 TEST(JSNumbers, RoundingAsMathRound) {
