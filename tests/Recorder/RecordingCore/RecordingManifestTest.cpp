@@ -1,0 +1,154 @@
+#include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingCore/RecordingManifest.h"
+#include "Recorder/RecordingCore/SessionStore.h"
+
+#include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/System/ISO8601.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace RecordingCore;
+using WendlorinTests::TemporaryFolder;
+
+namespace {
+
+JSONObject capture() {
+    return JSONObject{{"x", 0}, {"y", 0}, {"width", 800}, {"height", 600}, {"pixelWidth", 1600}, {"pixelHeight", 1200}};
+}
+
+RecordingManifest manifest() { return RecordingManifest("take-1", capture(), 30); }
+
+// The manifest's JSON with one member replaced (or removed with nothing).
+RecordingManifest readWith(const std::string& key, std::optional<JSONValue> value) {
+    JSONValue json = manifest().json();
+    if (value)
+        json.objectValue()->set(key, *value);
+    else
+        json.objectValue()->remove(key);
+    return RecordingManifest::fromJSON(json, "manifest");
+}
+
+} // namespace
+
+TEST(RecordingManifest, NewManifestHasItsFourteenKeys) {
+    const JSONValue json = manifest().json();
+    std::vector<std::string> keys = json.objectValue()->keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"audio", "capture", "captureMode", "codec", "createdAt", "cursorMode", "fps",
+                                              "inputMode", "intervals", "phase", "scenes", "schemaVersion", "sessionID",
+                                              "videoDurationNanoseconds"}));
+    EXPECT_EQ(*json["phase"], JSONValue("paused"));
+    EXPECT_EQ(*json["codec"], JSONValue("h264"));
+    EXPECT_EQ(*json["schemaVersion"], JSONValue(4));
+    EXPECT_EQ(*json["cursorMode"], JSONValue("editable-virtual-track"));
+    EXPECT_EQ(*json["videoDurationNanoseconds"], JSONValue(0));
+    const std::string createdAt = *json["createdAt"]->stringValue();
+    EXPECT_EQ(createdAt.size(), 20u);
+    EXPECT_EQ(PlatformKit::iso8601Text(*PlatformKit::parseISO8601(createdAt)), createdAt);
+}
+
+TEST(RecordingManifest, CommittedTextIsPrettySortedWithEscapedSlashes) {
+    TemporaryFolder folder;
+    SessionStore store(folder / "takes");
+    auto take = manifest();
+    take.exportedFile = "tutorial.mov";
+    take.lastError = "Saved to a/b.";
+    take.intervals.push_back({100, 200, 0});
+    store.writeManifest(take.json());
+    const std::string text = PlatformKit::readFile(store.directory() / "manifest.json");
+    EXPECT_NE(text.find("\n  \"exportedFile\" : \"tutorial.mov\",\n  \"fps\" : 30,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"lastError\" : \"Saved to a\\/b.\""), std::string::npos);
+    EXPECT_NE(text.find("\"intervals\" : [\n    {\n      \"sourceEnd\" : 200,\n      \"sourceStart\" : 100,\n      "
+                        "\"videoStart\" : 0\n    }\n  ],"),
+              std::string::npos);
+    EXPECT_NE(text.back(), '\n');
+    const auto back = RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json");
+    EXPECT_EQ(back.exportedFile, "tutorial.mov");
+    EXPECT_EQ(back.intervals, take.intervals);
+    EXPECT_EQ(back.createdAt(), std::chrono::floor<std::chrono::seconds>(take.createdAt()));
+}
+
+TEST(RecordingManifest, SchemaVersionAndAudioAreNeverRead) {
+    EXPECT_EQ(readWith("schemaVersion", JSONValue(9)).schemaVersion(), 4);
+    EXPECT_EQ(readWith("schemaVersion", std::nullopt).schemaVersion(), 4);
+    EXPECT_EQ(readWith("audio", JSONValue("stereo")).audio(), "none");
+    EXPECT_EQ(*readWith("audio", JSONValue(7)).json()["audio"], JSONValue("none"));
+}
+
+TEST(RecordingManifest, ReadingRefusesMissingRequiredKeysAndBadWords) {
+    EXPECT_EQ(readWith("lastError", std::nullopt).lastError, std::nullopt);
+    EXPECT_EQ(readWith("lastError", JSONValue(nullptr)).lastError, std::nullopt);
+    EXPECT_EQ(readWith("processID", JSONValue(-1)).processID, -1);
+    EXPECT_EQ(readWith("interruptionEvent", JSONValue(nullptr)).interruptionEvent, std::nullopt);
+
+    const std::vector<std::pair<std::string, std::optional<JSONValue>>> refused = {
+        {"scenes", std::nullopt},         {"scenes", JSONValue(nullptr)},    {"codec", JSONValue("vp9")},
+        {"windowID", JSONValue(-1)},      {"windowID", JSONValue(4294967296.0)}, {"createdAt", JSONValue("yesterday")},
+        {"fps", JSONValue(29.97)},        {"phase", JSONValue("running")},   {"capture", JSONValue(3)},
+        {"sessionID", std::nullopt},      {"inputBackend", JSONValue("x")},  {"actions", JSONValue::array({1})},
+    };
+    for (const auto& [key, value] : refused) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(readWith(key, value), RecordingError);
+    }
+}
+
+TEST(RecordingManifest, NestedRecordsReadBack) {
+    auto take = manifest();
+    JournalEvent interruption("session.interrupted", 12);
+    interruption.receiverStart = 757479845.0;
+    take.interruptionEvent = interruption;
+    RecordedScene scene(1, "Open", 0);
+    scene.completed = true;
+    take.scenes.push_back(scene);
+    take.actions = std::vector<RecordedAction>{RecordedAction(
+        "ID", "click", 1, ActionAssessment(InputDisposition::verified, CaptureDisposition::recorded), "note")};
+    take.checkpoints = RecordingCheckpoints("take-1", CursorPoint{1, 2}, CursorShape::arrow);
+    take.inputBackend = TutorialInputBackendKind::cdp;
+    take.validationMode = RecordingValidationMode::diagnostic;
+    take.exportWarnings = std::vector<RecordingWarning>{{"slow", "Slow export.", std::nullopt}};
+    take.backgroundCapabilities = std::vector<JSONObject>{JSONObject{{"name", "focus"}}};
+    take.windowID = 4294967295u;
+
+    const JSONValue json = take.json();
+    EXPECT_EQ(*(*json["interruptionEvent"])["receiverStart"], JSONValue("2025-01-02T03:04:05Z"));
+    const auto back = RecordingManifest::fromJSON(json, "manifest");
+    EXPECT_EQ(back.interruptionEvent, interruption);
+    EXPECT_EQ(back.scenes, take.scenes);
+    EXPECT_EQ(back.checkpoints, take.checkpoints);
+    EXPECT_EQ(back.windowID, 4294967295u);
+    EXPECT_EQ(encodeCompact(back.json()), encodeCompact(json));
+}
+
+TEST(RecordingManifest, RefreshErrorTakesTheFirstPresentAndNeverClears) {
+    using Text = std::optional<std::string>;
+    struct Case {
+        RecordingPhase phase;
+        Text before, checkpoint, capture, source, interruption, after;
+    };
+    const std::vector<Case> cases = {
+        {RecordingPhase::paused, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {RecordingPhase::paused, "old", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "old"},
+        {RecordingPhase::finished, "old", std::nullopt, std::nullopt, std::nullopt, "stopped", "old"},
+        {RecordingPhase::suspended, "old", std::nullopt, std::nullopt, std::nullopt, "stopped", "stopped"},
+        {RecordingPhase::paused, std::nullopt, "", "capture", "source", "stopped", ""},
+        {RecordingPhase::finished, std::nullopt, std::nullopt, "capture", "source", "stopped", "capture"},
+        {RecordingPhase::finished, std::nullopt, std::nullopt, std::nullopt, "source", "stopped", "source"},
+    };
+    for (const auto& c : cases) {
+        auto take = manifest();
+        take.phase = c.phase;
+        take.lastError = c.before;
+        take.refreshError(c.checkpoint, c.capture, c.source, c.interruption);
+        EXPECT_EQ(take.lastError, c.after);
+    }
+}
+
+TEST(RecordingManifest, AFieldMadeAbsentLeavesTheFile) {
+    auto take = manifest();
+    take.exportedFile = "tutorial.mov";
+    EXPECT_NE(take.json()["exportedFile"], nullptr);
+    take.exportedFile.reset();
+    EXPECT_EQ(take.json()["exportedFile"], nullptr);
+}
