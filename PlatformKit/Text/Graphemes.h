@@ -1,0 +1,20 @@
+#pragma once
+// Characters as a reader sees them: extended grapheme clusters (Unicode UAX #29) of UTF-8
+// text, counted, cut and capitalised through ICU.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace PlatformKit {
+
+// The number of extended grapheme clusters in the text.
+std::size_t graphemeCount(std::string_view text);
+
+// The first count grapheme clusters of the text (the whole text when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// The text with its first grapheme cluster upper-cased by the full Unicode case mapping
+// (which may give more than one letter, "ß" gives "SS") and the rest unchanged.
+std::string uppercasingFirstGrapheme(std::string_view text);
+
+} // namespace PlatformKit
