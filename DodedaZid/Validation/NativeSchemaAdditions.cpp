@@ -1,6 +1,10 @@
 #include "DodedaZid/Validation/NativeSchemaAdditions.h"
 
+#include "DodedaZid/Model/SceneTake.h"
+#include "DodedaZid/Model/StepTarget.h"
+
 #include <cstdint>
+#include <span>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -39,7 +43,7 @@ JSONValue words(std::initializer_list<std::string_view> list) {
     return JSONValue(std::move(elements));
 }
 
-JSONValue words(const std::vector<std::string_view>& list) {
+JSONValue words(std::span<const std::string_view> list) {
     JSONValue::Array elements;
     for (const std::string_view word : list)
         elements.emplace_back(word);
@@ -47,6 +51,8 @@ JSONValue words(const std::vector<std::string_view>& list) {
 }
 
 JSONObject oneOfWords(std::initializer_list<std::string_view> list) { return JSONObject{{"enum", words(list)}}; }
+
+JSONObject oneOfWords(std::span<const std::string_view> list) { return JSONObject{{"enum", words(list)}}; }
 
 // An array schema: type, minItems (when given), maxItems, items.
 JSONObject array(std::int64_t maxItems, JSONValue items, std::int64_t minItems = 0) {
@@ -71,7 +77,7 @@ JSONObject id() {
     return JSONObject{{"type", "string"}, {"pattern", "^[A-Za-z][A-Za-z0-9_-]{0,79}$"}, {"maxLength", 80}};
 }
 
-std::string joined(const std::vector<std::string_view>& list) {
+std::string joined(std::span<const std::string_view> list) {
     std::string out;
     for (const std::string_view word : list) {
         if (!out.empty())
@@ -81,61 +87,32 @@ std::string joined(const std::vector<std::string_view>& list) {
     return out;
 }
 
-// ---- The words the recording plan is made of. ----
+// ---- The words the recording plan is made of: the step reader's own lists. ----
 
-enum class StepPlace { recorded, setup, inDialog };
+using Where = SceneStep::Place;
 
-const std::vector<std::string_view>& actions(StepPlace place) {
-    static const std::vector<std::string_view> recorded = {
-        "click", "point", "type", "enter", "press", "scroll", "hold", "drag", "menu", "dialog", "choose-file",
-        "move", "circle", "action"};
-    static const std::vector<std::string_view> setup = {
-        "open", "click", "type", "enter", "press", "scroll", "hold", "drag", "menu", "dialog", "choose-file", "action"};
-    static const std::vector<std::string_view> inDialog = {
-        "click", "point", "move", "type", "enter", "press", "scroll", "hold"};
-    switch (place) {
-    case StepPlace::recorded:
-        return recorded;
-    case StepPlace::setup:
-        return setup;
-    case StepPlace::inDialog:
-        break;
-    }
-    return inDialog;
-}
-
-// The recorder tools a step may pass through as they are.
-const std::vector<std::string_view> passedTools = {
-    "click", "move", "hover", "circle", "drag", "grab", "drag_to", "drop", "cancel_drag", "type", "scroll", "press",
-    "edit_field", "recording_hold", "recording_pacing", "recording_cursor", "recording_mark_scene",
-    "recording_native_begin", "recording_native_end", "recording_annotate_action", "leave_tab"};
-const std::vector<std::string_view> passedSetupTools = {"click", "move", "drag", "scroll", "type", "press"};
-
-// The recorder's pacing settings that one step may set, and those a whole take may set.
-const std::vector<std::string_view> stepPacingKeys = {
-    "speed", "motion_style", "curve_strength", "action_start_delay_ms", "approach_delay_ms", "post_action_delay_ms"};
-std::vector<std::string_view> takePacingKeys() {
-    std::vector<std::string_view> keys = stepPacingKeys;
-    keys.push_back("typing_wpm");
-    keys.push_back("caret_steps_per_second");
-    return keys;
+JSONValue actionWords(Where place) {
+    JSONValue::Array elements;
+    for (const auto action : SceneStep::actions(place))
+        elements.emplace_back(toString(action));
+    return JSONValue(std::move(elements));
 }
 
 // ---- The step. ----
 
-std::string_view doDescription(StepPlace place) {
+std::string_view doDescription(Where place) {
     switch (place) {
-    case StepPlace::recorded:
+    case Where::recorded:
         return R"~(click (target; double, triple, button, modifiers), point (rest the pointer on target for ms, without clicking; pattern ellipse or vertical moves around it), type (text, at most 24 characters, typed into the focused field), enter (text of any length, entered at once), press (keys, such as ["return"] or ["cmd+s"]; count), scroll (to target with align, or amount or distance and direction), hold (ms: the picture stands still for the viewer to read), drag (target to another target, or by points; staged: true picks it up, carries it, checks dropWhen and only then drops), menu (path: the names of the page's own menu, clicked in turn), dialog (steps done in a native dialog the step before opened: a file chooser, a save or print dialog), choose-file (path: the file to choose in the open file chooser; target: the control that opens it), move (the pointer goes to target), circle (the pointer goes round target), action (tool and arguments: one recorder action passed through as it is, for what has no word).)~";
-    case StepPlace::setup:
+    case Where::setup:
         return R"~(open (url), click (target; it scrolls its control into view; double, triple, button, modifiers), type or enter (text into the focused field; replace: true replaces its value), press (keys: any key or shortcut; count), scroll (to a target, or amount or distance with direction), hold (ms), drag (target to another control, or by a distance), menu (path), dialog (steps in a dialog of a native app; a page cannot use one off camera), choose-file (path and target: the file is given to the page without a dialog; in a native app the chooser is used), action (tool and arguments: the recorder's input to the app's window in the background). Nothing that is for the viewer: no pointing, no pacing.)~";
-    case StepPlace::inDialog:
+    case Where::inDialog:
         break;
     }
     return R"~(click, point, move (target: a control of the dialog by its name, or an identifier or point), type or enter (text into the focused field), press (keys), scroll, hold (ms).)~";
 }
 
-const std::vector<std::string_view>& memberNames(StepPlace place) {
+const std::vector<std::string_view>& memberNames(Where place) {
     static const std::vector<std::string_view> recorded = {
         "do", "target", "what", "why", "text", "replace", "append", "keys", "ms", "then", "waitMs", "to", "path",
         "within", "tool", "arguments", "amount", "distance", "direction", "align", "double", "triple", "button",
@@ -150,21 +127,19 @@ const std::vector<std::string_view>& memberNames(StepPlace place) {
         "align", "double", "triple", "button", "modifiers", "count", "over", "reveal", "pattern", "cycles",
         "longReason"};
     switch (place) {
-    case StepPlace::recorded:
+    case Where::recorded:
         return recorded;
-    case StepPlace::setup:
+    case Where::setup:
         return setup;
-    case StepPlace::inDialog:
+    case Where::inDialog:
         break;
     }
     return inDialog;
 }
 
-JSONValue step(StepPlace place);
-
-JSONValue stepMember(std::string_view name, StepPlace place) {
+JSONValue stepMember(std::string_view name, Where place) {
     if (name == "do")
-        return JSONObject{{"enum", words(actions(place))}, {"description", doDescription(place)}};
+        return JSONObject{{"enum", actionWords(place)}, {"description", doDescription(place)}};
     if (name == "target")
         return target("The control: exactly one of text, label, selector, uiId, pageSelector, identifier and point. "
                       "Exactly one visible control must have the name at the moment of the step.");
@@ -189,7 +164,7 @@ JSONValue stepMember(std::string_view name, StepPlace place) {
     if (name == "then")
         return condition("What shows that the step worked. The run waits up to waitMs for it and stops at this step "
                          "when it does not show.",
-                         place == StepPlace::recorded);
+                         place == Where::recorded);
     if (name == "waitMs")
         return described(integer(0, 300000), "How long to wait for then, in milliseconds (default 5000).");
     if (name == "to")
@@ -201,16 +176,16 @@ JSONValue stepMember(std::string_view name, StepPlace place) {
     if (name == "within")
         return described(text(500), "menu: a CSS selector of the area the menu is in.");
     if (name == "tool") {
-        if (place == StepPlace::setup)
+        if (place == Where::setup)
             return JSONObject{
-                {"enum", words(passedSetupTools)},
+                {"enum", words(SceneStep::passedSetupTools)},
                 {"description", "action: the recorder tool; its input goes to the app's window in the background."}};
-        return JSONObject{{"enum", words(passedTools)},
+        return JSONObject{{"enum", words(SceneStep::passedTools)},
                           {"description", "action: the recorder tool. The step's target becomes its dom_target; drop "
                                           "and cancel_drag get the latest picture's reference from the command."}};
     }
     if (name == "arguments") {
-        if (place == StepPlace::setup)
+        if (place == Where::setup)
             return described(anyObject(), "action: the tool's arguments, by their own names.");
         return described(anyObject(), "action: the tool's arguments. On any other step: more arguments of the "
                                       "recorder action behind it, by their own names (pre_click_delay_ms, hold, "
@@ -221,16 +196,16 @@ JSONValue stepMember(std::string_view name, StepPlace place) {
     if (name == "distance")
         return described(integer(1, 20000), "scroll without a target: exact points, instead of amount.");
     if (name == "direction")
-        return described(oneOfWords({"up", "down", "left", "right"}), "scroll without a target.");
+        return described(oneOfWords(SceneStep::directions), "scroll without a target.");
     if (name == "align")
-        return described(oneOfWords({"top", "upper_third", "center", "lower_third", "bottom"}),
+        return described(oneOfWords(SceneStep::alignments),
                          "scroll to a target: where the control should sit in the picture (default center).");
     if (name == "double")
         return described(boolean(), "click: a double click.");
     if (name == "triple")
         return described(boolean(), "click: a triple click.");
     if (name == "button")
-        return described(oneOfWords({"left", "right", "middle"}),
+        return described(oneOfWords(SceneStep::buttons),
                          "click (left, right, middle) and drag (left, right): the mouse button.");
     if (name == "modifiers")
         return described(array(4, text(200)), R"~(click and drag: keys held meanwhile, ["shift"].)~");
@@ -249,7 +224,7 @@ JSONValue stepMember(std::string_view name, StepPlace place) {
         return described(boolean(), "click, point: false leaves the page where it is. Without it a control that sits "
                                     "low in the view is scrolled to the middle first.");
     if (name == "pattern")
-        return described(oneOfWords({"still", "ellipse", "vertical"}),
+        return described(oneOfWords(SceneStep::patterns),
                          "point: still (default), or a movement around the control.");
     if (name == "cycles")
         return described(integer(1, 10), "point with a pattern, and circle: how many times round.");
@@ -287,19 +262,11 @@ JSONValue stepMember(std::string_view name, StepPlace place) {
         return described(text(2000), "dialog and choose-file: the dialog's title, when the app has several windows "
                                      "open.");
     if (name == "steps")
-        return described(array(20, step(StepPlace::inDialog), 1),
+        return described(array(20, step(Where::inDialog), 1),
                          "dialog: what is done in the native dialog, in order. On camera the computer's own pointer "
                          "and keys are used while they run.");
     // pacing
-    return described(anyObject(), "Pacing for this one step, by the recorder's names: " + joined(stepPacingKeys) + ".");
-}
-
-// One step of the place; a dialog step's own steps are dialog steps, which have none.
-JSONValue step(StepPlace place) {
-    JSONObject properties;
-    for (const std::string_view name : memberNames(place))
-        properties.set(std::string(name), stepMember(name, place));
-    return closedObject(std::move(properties), {"do"});
+    return described(anyObject(), "Pacing for this one step, by the recorder's names: " + joined(SceneStep::pacingKeys) + ".");
 }
 
 // ---- The tutorial's members added in code. ----
@@ -390,6 +357,14 @@ JSONObject* propertiesOf(JSONValue& schema) {
 
 } // namespace
 
+// One step of the place; a dialog step's own steps are dialog steps, which have none.
+JSONValue step(SceneStep::Place place) {
+    JSONObject properties;
+    for (const std::string_view name : memberNames(place))
+        properties.set(std::string(name), stepMember(name, place));
+    return closedObject(std::move(properties), {"do"});
+}
+
 JSONValue target(std::string_view description) {
     const auto limited = [](std::string_view text500) { return described(text(500), text500); };
     JSONObject properties{
@@ -410,9 +385,7 @@ JSONValue target(std::string_view description) {
         {"at", JSONObject{
                    {"anyOf", JSONValue::array(
                                  {JSONObject{{"type", "string"},
-                                             {"enum", words({"center", "empty", "top", "bottom", "left", "right",
-                                                             "top-left", "top-right", "bottom-left",
-                                                             "bottom-right"})}},
+                                             {"enum", words(StepTarget::Anchor::names)}},
                                   array(2, number(0, 1), 2)})},
                    {"description", "Where inside a page control's visible box to aim: center, empty (an exposed "
                                    "gap/padding pixel of a container), top, bottom, left, right, corners, or [rx, ry] "
@@ -477,7 +450,7 @@ JSONValue take() {
                                "How the page takes a drag: pointer (it follows the mouse itself) or html5 (the "
                                "browser's own drag and drop). Absent: the app profile's cdp.drag_mode.")},
         {"pacing", described(anyObject(), "Pacing for every step of the take, by the recorder's names: " +
-                                              joined(takePacingKeys()) + ". A step's own pacing wins for that step.")},
+                                              joined(SceneTake::pacingKeys()) + ". A step's own pacing wins for that step.")},
         {"cursorStart",
          JSONObject{{"description",
                      R"~(Where the pointer starts: "previous" (where the take before of this window ended), {"take": "take-…"} or {"x", "y"} in points of the window. A scene that continues another starts at "previous" by itself.)~"}}},
@@ -504,7 +477,7 @@ JSONValue scene(JSONValue schema) {
     JSONObject* properties = propertiesOf(schema);
     if (!properties)
         return schema;
-    properties->set("steps", described(array(80, step(StepPlace::recorded)),
+    properties->set("steps", described(array(80, step(Where::recorded)),
                                        "What is done on camera, in order (decision 0232). `wendlorin record PROJECT "
                                        "SCENE` records the scene from them: each step is one action, a step whose "
                                        "result does not show stops the take. Absent: the scene is recorded action by "
@@ -512,7 +485,7 @@ JSONValue scene(JSONValue schema) {
     JSONObject start{
         {"continues", described(boolean(), "true: the scene starts where the scene before it ended; its start is not "
                                            "restored when both are recorded in one run.")},
-        {"setup", described(array(80, step(StepPlace::setup)),
+        {"setup", described(array(80, step(Where::setup)),
                             "Steps run off camera before the take, with real input in the page, to bring the app into "
                             "the scene's start state. Nothing of them is in the video. Give a step \"unless\" (its "
                             "result) so the setup can be run again on an app that is already there.")},

@@ -4,6 +4,7 @@
 // "take") with the step, target and condition shapes written for the agent that makes
 // scenes. Each is applied once per process, when ProjectSchema first makes the schema.
 #include "DodedaZid/JSON/JSONValue.h"
+#include "DodedaZid/Model/SceneStep.h"
 
 #include <string_view>
 
@@ -23,6 +24,10 @@ JSONValue scene(JSONValue schema);
 
 // The schema of a scene's take settings.
 JSONValue take();
+
+// The schema of one step where it stands: the actions and members the place allows. The
+// steps of a filmed or setup dialog are dialog steps, which have no steps of their own.
+JSONValue step(SceneStep::Place in);
 
 // The schema of a step target (the control a step acts on), carrying the description.
 JSONValue target(std::string_view description);
