@@ -22,7 +22,7 @@ RecordedAction RecordedAction::fromJSON(const JSONValue& json, const std::string
     action.observations = reader.optionalStrings("observations");
     action.background = reader.optionalObject("background");
     action.cursorPresentation = reader.optionalObject("cursorPresentation");
-    action.effectivePacing = reader.optionalObject("effectivePacing");
+    action.effectivePacing = reader.optionalRecord<TutorialPacing>("effectivePacing");
     action.warnings = reader.optionalRecords<RecordingWarning>("warnings");
     action.domTarget = reader.optionalObject("domTarget");
     action.target = reader.optionalObject("target");

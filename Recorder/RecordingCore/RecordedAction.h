@@ -1,12 +1,13 @@
 #pragma once
 // The take's record of one action that the recorder performed: its identity, the scene
 // that holds its footage, its assessment, and the evidence gathered while it ran. Records
-// of neighbouring parts of the recorder (pacing, routing, pointer presentation, targets,
-// input, completion) are carried whole as the JSON objects their writers made.
+// of neighbouring parts of the recorder that have no type here yet (routing, pointer
+// presentation, targets, input, completion) are carried whole as the JSON objects their writers made.
 #include "Recorder/RecordingCore/ActionActivity.h"
 #include "Recorder/RecordingCore/ActionAssessment.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
+#include "Recorder/RecordingCore/TutorialPacing.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +46,7 @@ public:
     std::optional<std::vector<std::string>> observations;
     std::optional<JSONObject> background;
     std::optional<JSONObject> cursorPresentation;
-    std::optional<JSONObject> effectivePacing;
+    std::optional<TutorialPacing> effectivePacing;
     std::optional<std::vector<RecordingWarning>> warnings;
     std::optional<JSONObject> domTarget;
     std::optional<JSONObject> target;

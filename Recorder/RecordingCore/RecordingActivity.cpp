@@ -108,7 +108,7 @@ ActivityEntry ActivityEntry::fromJSON(const JSONValue& json, const std::string& 
     entry.settledSeconds = reader.optionalNumber("settledSeconds");
     entry.settleTimedOut = reader.optionalBool("settleTimedOut");
     entry.appEvents = reader.optionalRecords<ActivityAppEvent>("appEvents");
-    entry.effectivePacing = reader.optionalObject("effectivePacing");
+    entry.effectivePacing = reader.optionalRecord<TutorialPacing>("effectivePacing");
     entry.domTarget = reader.optionalObject("domTarget");
     entry.target = reader.optionalObject("target");
     entry.changed = reader.optionalRecord<CoordinateRect>("changed");

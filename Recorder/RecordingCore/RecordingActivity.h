@@ -84,7 +84,7 @@ struct ActivityEntry {
     std::optional<double> settledSeconds;
     std::optional<bool> settleTimedOut;
     std::optional<std::vector<ActivityAppEvent>> appEvents;
-    std::optional<JSONObject> effectivePacing;
+    std::optional<TutorialPacing> effectivePacing;
     std::optional<JSONObject> domTarget;
     std::optional<JSONObject> target;
     std::optional<CoordinateRect> changed;

@@ -36,7 +36,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.captureMode = reader.requiredWord<CaptureMode>("captureMode", parseCaptureMode);
     manifest.inputMode = reader.requiredWord<TutorialInputMode>("inputMode", parseTutorialInputMode);
     manifest.codec = reader.requiredWord<RecordingCodec>("codec", parseRecordingCodec);
-    manifest.captureGeometry = reader.optionalObject("captureGeometry");
+    manifest.captureGeometry = reader.optionalRecord<ResolvedCaptureGeometry>("captureGeometry");
     manifest.activityFile = reader.optionalString("activityFile");
     manifest.cursorTrackFile = reader.optionalString("cursorTrackFile");
     manifest.compositedFile = reader.optionalString("compositedFile");
@@ -46,7 +46,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.lastError = reader.optionalString("lastError");
     manifest.pointerburnError = reader.optionalString("pointerburnError");
     manifest.inputCleanupWarning = reader.optionalString("inputCleanupWarning");
-    manifest.appAudio = reader.optionalObject("appAudio");
+    manifest.appAudio = reader.optionalRecord<AppAudioReport>("appAudio");
     manifest.exportedFile = reader.optionalString("exportedFile");
     manifest.actions = reader.optionalRecords<RecordedAction>("actions");
     manifest.drag = reader.optionalObject("drag");
@@ -69,7 +69,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.backgroundCapabilities = reader.optionalObjects("backgroundCapabilities");
     manifest.backgroundEnvironment = reader.optionalObject("backgroundEnvironment");
     manifest.backgroundFocusLease = reader.optionalObject("backgroundFocusLease");
-    manifest.captureHealth = reader.optionalObject("captureHealth");
+    manifest.captureHealth = reader.optionalRecord<CaptureHealth>("captureHealth");
     manifest.backgroundAvailabilityReason = reader.optionalString("backgroundAvailabilityReason");
     manifest.processID = reader.optionalInt32("processID");
     manifest.windowID = reader.optionalUInt32("windowID");

@@ -2,8 +2,11 @@
 // The take manifest, manifest.json: the one document that describes a take as a whole.
 // The session engine keeps the current copy, fills a fresh snapshot after each change
 // and commits it through the take folder store. Records of neighbouring parts of the
-// recorder (capture transform and geometry, audio, drag, browser, background input,
-// pointer start, desktop) are carried whole as the JSON objects their writers made.
+// recorder that have no type here yet (capture transform, drag, browser, background
+// input, pointer start, desktop) are carried whole as the JSON objects their writers made.
+#include "Recorder/RecordingCore/AppAudioTimeline.h"
+#include "Recorder/RecordingCore/CaptureGeometry.h"
+#include "Recorder/RecordingCore/CaptureHealth.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
 #include "Recorder/RecordingCore/RecordedAction.h"
@@ -38,7 +41,7 @@ public:
     CaptureMode captureMode = CaptureMode::window;
     TutorialInputMode inputMode = TutorialInputMode::virtualInput;
     RecordingCodec codec = RecordingCodec::h264;
-    std::optional<JSONObject> captureGeometry;
+    std::optional<ResolvedCaptureGeometry> captureGeometry;
     std::optional<std::string> activityFile;
     std::optional<std::string> cursorTrackFile;
     std::optional<std::string> compositedFile;
@@ -48,7 +51,7 @@ public:
     std::optional<std::string> lastError;
     std::optional<std::string> pointerburnError;
     std::optional<std::string> inputCleanupWarning;
-    std::optional<JSONObject> appAudio;
+    std::optional<AppAudioReport> appAudio;
     std::optional<std::string> exportedFile;
     std::optional<std::vector<RecordedAction>> actions;
     std::optional<JSONObject> drag;
@@ -68,7 +71,7 @@ public:
     std::optional<std::vector<JSONObject>> backgroundCapabilities;
     std::optional<JSONObject> backgroundEnvironment;
     std::optional<JSONObject> backgroundFocusLease;
-    std::optional<JSONObject> captureHealth;
+    std::optional<CaptureHealth> captureHealth;
     std::optional<std::string> backgroundAvailabilityReason;
     std::optional<std::int32_t> processID;
     std::optional<std::uint32_t> windowID;

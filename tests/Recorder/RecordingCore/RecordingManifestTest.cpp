@@ -87,6 +87,7 @@ TEST(RecordingManifest, ReadingRefusesMissingRequiredKeysAndBadWords) {
         {"windowID", JSONValue(-1)},      {"windowID", JSONValue(4294967296.0)}, {"createdAt", JSONValue("yesterday")},
         {"fps", JSONValue(29.97)},        {"phase", JSONValue("running")},   {"capture", JSONValue(3)},
         {"sessionID", std::nullopt},      {"inputBackend", JSONValue("x")},  {"actions", JSONValue::array({1})},
+        {"captureHealth", JSONValue(JSONObject())}, {"appAudio", JSONValue("none")},
     };
     for (const auto& [key, value] : refused) {
         SCOPED_TRACE(key);
@@ -110,6 +111,9 @@ TEST(RecordingManifest, NestedRecordsReadBack) {
     take.exportWarnings = std::vector<RecordingWarning>{{"slow", "Slow export.", std::nullopt}};
     take.backgroundCapabilities = std::vector<JSONObject>{JSONObject{{"name", "focus"}}};
     take.windowID = 4294967295u;
+    take.captureHealth = CaptureHealth("stream-1");
+    take.appAudio = AppAudioReport{"app-audio.m4a", {"Safari"}, -12.5, std::nullopt};
+    take.actions->front().effectivePacing = TutorialPacing::standard();
 
     const JSONValue json = take.json();
     EXPECT_EQ(*(*json["interruptionEvent"])["receiverStart"], JSONValue("2025-01-02T03:04:05Z"));
@@ -118,6 +122,9 @@ TEST(RecordingManifest, NestedRecordsReadBack) {
     EXPECT_EQ(back.scenes, take.scenes);
     EXPECT_EQ(back.checkpoints, take.checkpoints);
     EXPECT_EQ(back.windowID, 4294967295u);
+    EXPECT_EQ(back.captureHealth, take.captureHealth);
+    EXPECT_EQ(back.appAudio, take.appAudio);
+    EXPECT_EQ(back.actions->front().effectivePacing, TutorialPacing::standard());
     EXPECT_EQ(encodeCompact(back.json()), encodeCompact(json));
 }
 
