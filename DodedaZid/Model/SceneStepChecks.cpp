@@ -1,6 +1,7 @@
 #include "DodedaZid/Model/SceneStepChecks.h"
 
 #include "DodedaZid/Model/NarrationText.h"
+#include "DodedaZid/Model/Scene.h"
 #include "DodedaZid/Model/StepText.h"
 
 #include <algorithm>
@@ -144,6 +145,10 @@ std::vector<std::string> warnings(const std::optional<std::string>& kind,
                 "spoken word), or the sound is cut off when the action ends.");
     }
     return out;
+}
+
+std::vector<std::string> warnings(const Scene& scene) {
+    return warnings(scene.kind, scene.narration, scene.recordingPlan);
 }
 
 } // namespace DodedaZid::SceneStepChecks

@@ -9,14 +9,22 @@
 #include <string>
 #include <vector>
 
+namespace DodedaZid {
+class Scene;
+}
+
 namespace DodedaZid::SceneStepChecks {
 
 // The most steps per spoken narration line before the plan is told it shows much that is
 // not said.
 inline constexpr double stepsPerLine = 3.5;
 
-// The warnings of one scene, from its kind, its narration lines and its plan, in a fixed
-// order; none for a title scene or a plan without steps.
+// The warnings of one scene, in a fixed order; none for a title scene or a plan without
+// steps.
+std::vector<std::string> warnings(const Scene& scene);
+
+// The same from the parts of a scene that the warnings read: its kind, its narration lines
+// and its plan.
 std::vector<std::string> warnings(const std::optional<std::string>& kind,
                                   const std::vector<Narration>& narration,
                                   const SceneRecordingPlan::Shared& plan);

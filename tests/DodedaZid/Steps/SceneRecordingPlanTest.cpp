@@ -1,5 +1,6 @@
 #include "DodedaZid/Model/SceneRecordingPlan.h"
 
+#include "DodedaZid/Model/Scene.h"
 #include "DodedaZid/Model/SceneStepChecks.h"
 #include "StepsTestSupport.h"
 
@@ -250,6 +251,18 @@ TEST(SceneStepChecks, DragAndSoundWarnings) {
               std::vector<std::string>{});
     EXPECT_EQ(SceneStepChecks::warnings(std::string("title"), silent, plan), std::vector<std::string>{});
     EXPECT_EQ(SceneStepChecks::warnings(std::nullopt, silent, nullptr), std::vector<std::string>{});
+}
+
+TEST(SceneStepChecks, ReadsTheScenesOwnParts) {
+    Scene scene("intro", "Intro");
+    scene.narration = lines({{"b", "Hello", false}});
+    EXPECT_EQ(SceneStepChecks::warnings(scene), std::vector<std::string>{});
+    scene.recordingPlan = planOf({hold("b"), hold("b"), hold("b"), hold("b")});
+    const std::vector<std::string> tooMany = {
+        "4 steps under 1 line: the viewer will watch much that is not said; add lines or drop steps."};
+    EXPECT_EQ(SceneStepChecks::warnings(scene), tooMany);
+    scene.kind = "title";
+    EXPECT_EQ(SceneStepChecks::warnings(scene), std::vector<std::string>{});
 }
 
 TEST(SceneStepChecks, ListsWordsAsProse) {
