@@ -86,6 +86,10 @@ struct MovieSamples::State {
                 return false;
             if (result < 0)
                 throw RecordingError::io("Movie decoding ended before completion.");
+            // A sample cut short by the end of the file means the movie ends before its
+            // samples do.
+            if (packet->stream_index == stream && (packet->flags & AV_PKT_FLAG_CORRUPT))
+                throw RecordingError::io("Movie decoding ended before completion.");
             if (packet->stream_index == stream)
                 return true;
             av_packet_unref(packet);
