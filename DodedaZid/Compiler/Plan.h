@@ -88,7 +88,8 @@ struct Beat {
 };
 
 // What a schedule that can be played offers a lookup by output time: its shots, its frame
-// rate and its length. A scene schedule and the tutorial schedule both give one.
+// rate and its length. A scene schedule and the tutorial schedule both give one; it refers
+// to the schedule's shots, so the schedule must outlive it.
 struct OutputTimeline {
     std::span<const Shot> shots;
     FrameRate rate;

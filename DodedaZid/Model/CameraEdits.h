@@ -3,6 +3,7 @@
 // own ("cameraEdits" in scene.json): automatic moves left out, named by the event their
 // zoom is keyed to, and shots added; everything else stays automatic.
 #include "DodedaZid/JSON/JSONValue.h"
+#include "DodedaZid/Model/FramingShot.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,8 +31,8 @@ struct CameraEdits {
     static constexpr std::size_t maximumEntries = 300;
 
     std::vector<Off> off;
-    // Shots added over the automatic camera, each a framing shot's object as read.
-    std::vector<JSONValue> shots;
+    // Shots added over the automatic camera, keyed like the shots of a scene's framing.
+    std::vector<FramingShot> shots;
 
     bool isEmpty() const { return off.empty() && shots.empty(); }
 

@@ -6,10 +6,15 @@
 #include "DodedaZid/JSON/JSONValue.h"
 #include "DodedaZid/Model/CameraEdits.h"
 #include "DodedaZid/Model/Fixture.h"
+#include "DodedaZid/Model/Framing.h"
+#include "DodedaZid/Model/Graphic.h"
 #include "DodedaZid/Model/Narration.h"
+#include "DodedaZid/Model/Overlay.h"
 #include "DodedaZid/Model/PrivateArea.h"
 #include "DodedaZid/Model/SceneAnnotation.h"
 #include "DodedaZid/Model/SceneEdit.h"
+#include "DodedaZid/Model/SceneRecordingPlan.h"
+#include "DodedaZid/Model/Transition.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,25 +60,24 @@ public:
     std::string notes;
     // Unset: a recorded scene; "title": a title scene. Other words are kept as read.
     std::optional<std::string> kind;
-    // The picture of a title scene, as its object.
-    std::optional<JSONValue> graphic;
-    // Brand graphics drawn over the scene, each as its object.
-    std::optional<std::vector<JSONValue>> overlays;
-    // The transition into this scene, as its object.
-    std::optional<JSONValue> transition;
+    // The picture of a title scene: a brand template over its background.
+    std::optional<Graphic> graphic;
+    // Brand graphics drawn over the scene at scene or narration times.
+    std::optional<std::vector<Overlay>> overlays;
+    // The transition into this scene from the previous included one; drawn over this
+    // scene's first frames, it never changes timing.
+    std::optional<Transition> transition;
     // How long the scene lasts in the video (a promo's beat), 0.5 to 20 seconds.
     std::optional<double> beatSeconds;
     std::optional<bool> pointerHidden;
-    // The recording on a canvas, as its object.
-    std::optional<JSONValue> framing;
+    // The recording on a canvas, with shots keyed to the take's events.
+    std::optional<Framing> framing;
     std::shared_ptr<const CameraEditsBox> cameraEditsBox;
     std::optional<std::vector<SceneAnnotation>> annotations;
     std::optional<std::vector<PrivateArea>> privateAreas;
-    // The recording plan: the on-camera steps, the off-camera start and the take settings,
-    // each as written in the document.
-    std::optional<JSONValue> steps;
-    std::optional<JSONValue> start;
-    std::optional<JSONValue> take;
+    // The on-camera steps, the off-camera start and the take settings with which the
+    // recorder records the scene; never a plan whose three parts are all unset.
+    SceneRecordingPlan::Shared recordingPlan;
 
     // A new recorded scene with the defaults of a new document.
     Scene(std::string id, std::string title);
@@ -92,6 +96,14 @@ public:
     std::optional<CameraEdits> cameraEdits() const;
     // Unset or empty edits remove the box; other edits go into a new box.
     void setCameraEdits(const std::optional<CameraEdits>& edits);
+
+    // The recording plan's parts; setting one builds a new plan with the other two.
+    std::optional<std::vector<SceneStep>> steps() const;
+    void setSteps(std::optional<std::vector<SceneStep>> steps);
+    std::optional<SceneStart> start() const;
+    void setStart(std::optional<SceneStart> start);
+    std::optional<SceneTake> take() const;
+    void setTake(std::optional<SceneTake> take);
 
     bool operator==(const Scene& other) const;
 
