@@ -63,8 +63,9 @@ RecordingSharpness::RecordingSharpness(std::int64_t encodedWidth, std::int64_t e
     : video(std::move(video)) {
     const double videoWidth = static_cast<double>(this->video.width);
     const double videoHeight = static_cast<double>(this->video.height);
-    const std::optional<double> zoom =
-        pageZoom && std::isfinite(*pageZoom) && *pageZoom > 0 ? pageZoom : std::nullopt;
+    // A page zoom counts only when it is a finite number above zero.
+    const bool zoomed = pageZoom && std::isfinite(*pageZoom) && *pageZoom > 0;
+    const double zoom = zoomed ? *pageZoom : 1;
     const double p = std::isfinite(pointPixelScale) && pointPixelScale > 0 ? pointPixelScale : 1;
     const std::int64_t width = encodedWidth > 1 ? encodedWidth : 1;
     const std::int64_t height = encodedHeight > 1 ? encodedHeight : 1;
@@ -74,7 +75,7 @@ RecordingSharpness::RecordingSharpness(std::int64_t encodedWidth, std::int64_t e
     // The closest zoom the camera is allowed: the sharp zoom when that leaves the studio
     // room to frame the work, else twice the whole view.
     const double closest = sharp >= 1.3888888878888888 ? sharp : std::max(sharp, 2 / fit);
-    const double wholeView = 13 * p * zoom.value_or(1) * fit;
+    const double wholeView = 13 * p * zoom * fit;
     const double sharpest = wholeView * closest;
     const double readable = 20 * videoHeight / 1080;
 
@@ -121,13 +122,13 @@ RecordingSharpness::RecordingSharpness(std::int64_t encodedWidth, std::int64_t e
                            "Retina display, or record it larger.");
     if (zoomIntoWork && sharpest < readable - 0.5) {
         const std::string readableText = integerText(readable);
-        if (!zoom)
+        if (!zoomed)
             warnings.push_back("The app's 13-point text is about " + text(sharpest) +
                                " pixels tall even at the closest zoom; about " + readableText +
                                " reads well. Enlarge the app's text first (a web app's page zoom of 125 to 150 %, "
                                "or the app's own zoom).");
         else
-            warnings.push_back("The page's 13-point text, at its page zoom of " + integerText(*zoom * 100) +
+            warnings.push_back("The page's 13-point text, at its page zoom of " + integerText(zoom * 100) +
                                " %, is about " + text(sharpest) + " pixels tall even at the closest zoom; about " +
                                readableText +
                                " reads well. Zoom the page in further first (the browser's page zoom), then prepare "
@@ -141,8 +142,8 @@ RecordingSharpness::RecordingSharpness(std::int64_t encodedWidth, std::int64_t e
     shown = shownLabel(fit);
     sharpZoom = roundedTo(sharp, 2);
     textPixels = {roundedTo(wholeView, 1), roundedTo(sharpest, 1), roundedTo(readable, 1)};
-    if (zoom)
-        this->pageZoom = roundedTo(*zoom, 3);
+    if (zoomed)
+        this->pageZoom = roundedTo(zoom, 3);
     if (!warnings.empty())
         warning = joined(warnings);
 }
