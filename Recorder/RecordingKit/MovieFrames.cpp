@@ -1,0 +1,538 @@
+#include "Recorder/RecordingKit/MovieFrames.h"
+
+#include "PlatformKit/Files/FileDescriptor.h"
+#include "PlatformKit/System/SystemError.h"
+#include "Recorder/RecordingCore/RecordingError.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RecordingKit {
+
+using RecordingCore::RecordingCodec;
+using RecordingCore::RecordingError;
+
+namespace {
+
+constexpr AVRational nanosecond = {1, 1000000000};
+
+std::string errorText(int error) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Halves away from zero, the rounding of every time the recorder reads.
+std::int64_t toNanoseconds(std::int64_t value, AVRational base) {
+    return av_rescale_q_rnd(value, base, nanosecond, static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct ScaleDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPointer = std::unique_ptr<AVPacket, PacketDeleter>;
+using CodecPointer = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using ScalePointer = std::unique_ptr<SwsContext, ScaleDeleter>;
+
+FramePointer newFrame() {
+    FramePointer frame(av_frame_alloc());
+    if (!frame)
+        throw RecordingError::io("Out of memory for a movie frame.");
+    return frame;
+}
+
+PacketPointer newPacket() {
+    PacketPointer packet(av_packet_alloc());
+    if (!packet)
+        throw RecordingError::io("Out of memory for a movie sample.");
+    return packet;
+}
+
+} // namespace
+
+// MARK: reading
+
+struct MovieFrameReader::State {
+    std::string name;
+    AVFormatContext* format = nullptr;
+    int stream = -1;
+    int videoTracks = 0;
+    CodecPointer decoder;
+    PacketPointer packet;
+    FramePointer frame;
+    // The frame next() gave last, kept for lastPicture().
+    FramePointer last;
+    ScalePointer scale;
+    int scaleWidth = 0, scaleHeight = 0, scaleFormat = -1, scaleSpace = -1, scaleRange = -1;
+    bool flushed = false;
+    bool finished = false;
+
+    ~State() { avformat_close_input(&format); }
+
+    AVStream* video() const { return format->streams[stream]; }
+
+    [[noreturn]] void fail(int error) const {
+        throw RecordingError::io("The movie " + name + " could not be decoded: " + errorText(error) + ".");
+    }
+
+    PixelPicture picture(const AVFrame& decoded) {
+        const int space = decoded.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : decoded.colorspace;
+        const int range = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        if (!scale || scaleWidth != decoded.width || scaleHeight != decoded.height || scaleFormat != decoded.format ||
+            scaleSpace != space || scaleRange != range) {
+            scale.reset(sws_getContext(decoded.width, decoded.height, static_cast<AVPixelFormat>(decoded.format),
+                                       decoded.width, decoded.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                       nullptr));
+            if (!scale)
+                throw RecordingError::io("The movie " + name + " has frames in a pixel format that cannot be converted.");
+            const int* coefficients = sws_getCoefficients(space);
+            sws_setColorspaceDetails(scale.get(), coefficients, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                     1 << 16, 1 << 16);
+            scaleWidth = decoded.width;
+            scaleHeight = decoded.height;
+            scaleFormat = decoded.format;
+            scaleSpace = space;
+            scaleRange = range;
+        }
+        PixelPicture picture(decoded.width, decoded.height);
+        std::uint8_t* planes[4] = {picture.bytes.data(), nullptr, nullptr, nullptr};
+        const int strides[4] = {static_cast<int>(picture.stride), 0, 0, 0};
+        sws_scale(scale.get(), decoded.data, decoded.linesize, 0, decoded.height, planes, strides);
+        return picture;
+    }
+};
+
+MovieFrameReader::MovieFrameReader(const std::filesystem::path& movie) : state_(std::make_unique<State>()) {
+    state_->name = movie.filename().string();
+    const std::string path = movie.string();
+    if (const int result = avformat_open_input(&state_->format, path.c_str(), nullptr, nullptr); result < 0)
+        throw RecordingError::io("The movie " + state_->name + " could not be opened: " + errorText(result) + ".");
+    if (const int result = avformat_find_stream_info(state_->format, nullptr); result < 0)
+        throw RecordingError::io("The movie " + state_->name + " could not be read: " + errorText(result) + ".");
+    for (unsigned i = 0; i < state_->format->nb_streams; ++i) {
+        if (state_->format->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        if (state_->stream < 0)
+            state_->stream = static_cast<int>(i);
+        ++state_->videoTracks;
+    }
+}
+
+MovieFrameReader::~MovieFrameReader() = default;
+
+int MovieFrameReader::videoTrackCount() const { return state_->videoTracks; }
+
+int MovieFrameReader::width() const { return state_->video()->codecpar->width; }
+
+int MovieFrameReader::height() const { return state_->video()->codecpar->height; }
+
+std::string MovieFrameReader::codecTag() const {
+    const std::uint32_t tag = state_->video()->codecpar->codec_tag;
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8)
+        text.push_back(static_cast<char>((tag >> shift) & 0xFF));
+    return text;
+}
+
+std::optional<std::int64_t> MovieFrameReader::trackEnd() const {
+    const AVStream* video = state_->video();
+    if (video->duration == AV_NOPTS_VALUE || video->duration < 0)
+        return std::nullopt;
+    const std::int64_t start = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
+    return toNanoseconds(start + video->duration, video->time_base);
+}
+
+std::optional<std::int64_t> MovieFrameReader::duration() const {
+    const std::int64_t container = state_->format->duration;
+    if (container == AV_NOPTS_VALUE || container < 0)
+        return std::nullopt;
+    const std::int64_t microseconds = toNanoseconds(container, AV_TIME_BASE_Q);
+    // The container's duration comes in microseconds; the video track's end says the
+    // same to the nanosecond when the two agree.
+    if (state_->stream >= 0)
+        if (const auto end = trackEnd(); end && (*end + 500) / 1000 == container)
+            return end;
+    return microseconds;
+}
+
+MovieFrameReader::DecoderStart MovieFrameReader::startDecoding() {
+    State& s = *state_;
+    for (unsigned i = 0; i < s.format->nb_streams; ++i)
+        s.format->streams[i]->discard = static_cast<int>(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVCodecParameters* parameters = s.video()->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        return DecoderStart::unavailable;
+    s.decoder.reset(avcodec_alloc_context3(codec));
+    if (!s.decoder || avcodec_parameters_to_context(s.decoder.get(), parameters) < 0)
+        return DecoderStart::unavailable;
+    s.decoder->pkt_timebase = s.video()->time_base;
+    s.decoder->thread_count = 0;
+    if (avcodec_open2(s.decoder.get(), codec, nullptr) < 0)
+        return DecoderStart::failed;
+    s.packet = newPacket();
+    s.frame = newFrame();
+    s.last = newFrame();
+    return DecoderStart::started;
+}
+
+std::optional<MovieFrame> MovieFrameReader::next(bool withPicture) {
+    State& s = *state_;
+    while (!s.finished) {
+        const int received = avcodec_receive_frame(s.decoder.get(), s.frame.get());
+        if (received == 0) {
+            MovieFrame result;
+            const std::int64_t pts =
+                s.frame->pts != AV_NOPTS_VALUE ? s.frame->pts : s.frame->best_effort_timestamp;
+            if (pts != AV_NOPTS_VALUE)
+                result.pts = toNanoseconds(pts, s.video()->time_base);
+            if (s.frame->pkt_duration > 0)
+                result.duration = toNanoseconds(s.frame->pkt_duration, s.video()->time_base);
+            av_frame_unref(s.last.get());
+            av_frame_move_ref(s.last.get(), s.frame.get());
+            if (s.last->width > 0 && s.last->height > 0 && s.last->data[0]) {
+                result.width = s.last->width;
+                result.height = s.last->height;
+                if (withPicture)
+                    result.picture = s.picture(*s.last);
+            }
+            return result;
+        }
+        if (received == AVERROR_EOF) {
+            s.finished = true;
+            break;
+        }
+        if (received != AVERROR(EAGAIN))
+            s.fail(received);
+        if (s.flushed)
+            s.fail(AVERROR_BUG);
+
+        const int read = av_read_frame(s.format, s.packet.get());
+        if (read == AVERROR_EOF) {
+            s.flushed = true;
+            if (const int sent = avcodec_send_packet(s.decoder.get(), nullptr); sent < 0)
+                s.fail(sent);
+            continue;
+        }
+        if (read < 0)
+            s.fail(read);
+        if (s.packet->stream_index == s.stream) {
+            const int sent = avcodec_send_packet(s.decoder.get(), s.packet.get());
+            av_packet_unref(s.packet.get());
+            if (sent < 0)
+                s.fail(sent);
+        } else {
+            av_packet_unref(s.packet.get());
+        }
+    }
+    return std::nullopt;
+}
+
+PixelPicture MovieFrameReader::lastPicture() {
+    State& s = *state_;
+    if (!s.last || s.last->width < 1 || s.last->height < 1 || !s.last->data[0])
+        return {};
+    return s.picture(*s.last);
+}
+
+// MARK: writing
+
+namespace {
+
+struct OutputFile {
+    PlatformKit::FileDescriptor fd;
+    int error = 0;
+};
+
+int writeBytes(void* opaque, std::uint8_t* bytes, int count) {
+    auto* file = static_cast<OutputFile*>(opaque);
+    int written = 0;
+    while (written < count) {
+        const ssize_t result = ::write(file->fd.get(), bytes + written, static_cast<std::size_t>(count - written));
+        if (result < 0) {
+            if (errno == EINTR)
+                continue;
+            file->error = errno;
+            return AVERROR(errno);
+        }
+        written += static_cast<int>(result);
+    }
+    return written;
+}
+
+std::int64_t seekBytes(void* opaque, std::int64_t offset, int whence) {
+    auto* file = static_cast<OutputFile*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat status {};
+        if (::fstat(file->fd.get(), &status) != 0)
+            return AVERROR(errno);
+        return status.st_size;
+    }
+    const off_t result = ::lseek(file->fd.get(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return result < 0 ? AVERROR(errno) : result;
+}
+
+} // namespace
+
+struct MovieFrameWriter::State {
+    VideoEncodingSettings settings;
+    CodecPointer encoder;
+    ScalePointer scale;
+    FramePointer frame;
+    PacketPointer packet;
+    // The latest encoded sample, written once the next one says how long it lasts.
+    PacketPointer held;
+    bool holding = false;
+    AVFormatContext* format = nullptr;
+    AVStream* stream = nullptr;
+    OutputFile file;
+    AVIOContext* io = nullptr;
+    bool created = false;
+    bool headerWritten = false;
+    bool finished = false;
+    std::int64_t lastPTS = -1;
+
+    ~State() {
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (format)
+            avformat_free_context(format);
+    }
+
+    [[noreturn]] void fail(const std::string& step, int error) const {
+        throw RecordingError::io(step + ": " + errorText(error) + ".");
+    }
+
+    void write(AVPacket& packet) {
+        packet.stream_index = stream->index;
+        av_packet_rescale_ts(&packet, encoder->time_base, stream->time_base);
+        if (const int result = av_write_frame(format, &packet); result < 0)
+            fail("Cannot write the movie sample", file.error ? AVERROR(file.error) : result);
+    }
+
+    // Moves every finished sample from the encoder to the file.
+    void drain() {
+        while (true) {
+            const int result = avcodec_receive_packet(encoder.get(), packet.get());
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+                return;
+            if (result < 0)
+                fail("Cannot encode the movie frame", result);
+            if (holding) {
+                held->duration = packet->pts - held->pts;
+                write(*held);
+                av_packet_unref(held.get());
+            }
+            av_packet_move_ref(held.get(), packet.get());
+            holding = true;
+        }
+    }
+};
+
+MovieFrameWriter::MovieFrameWriter(std::filesystem::path movie) : movie_(std::move(movie)), state_(std::make_unique<State>()) {}
+
+MovieFrameWriter::~MovieFrameWriter() { cancel(); }
+
+bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
+    State& s = *state_;
+    s.settings = settings;
+    const char* encoderName = settings.codec == RecordingCodec::hevc   ? "libx265"
+                              : settings.codec == RecordingCodec::h264 ? "libx264"
+                                                                       : "prores_ks";
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
+    if (!codec || settings.width < 1 || settings.height < 1 || settings.width > 16384 || settings.height > 16384)
+        return false;
+    s.encoder.reset(avcodec_alloc_context3(codec));
+    if (!s.encoder)
+        return false;
+    AVCodecContext& e = *s.encoder;
+    e.width = static_cast<int>(settings.width);
+    e.height = static_cast<int>(settings.height);
+    e.time_base = nanosecond;
+    e.sample_aspect_ratio = {1, 1};
+    e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    e.thread_count = 0;
+    if (settings.bt709sRGBTags) {
+        e.color_primaries = AVCOL_PRI_BT709;
+        e.color_trc = AVCOL_TRC_IEC61966_2_1;
+        e.colorspace = AVCOL_SPC_BT709;
+        e.color_range = AVCOL_RANGE_MPEG;
+    }
+    if (const auto& compression = settings.compression) {
+        e.pix_fmt = AV_PIX_FMT_YUV420P;
+        e.framerate = {static_cast<int>(compression->expectedSourceFrameRate), 1};
+        e.gop_size = static_cast<int>(compression->maxKeyFrameInterval);
+        if (!compression->allowFrameReordering)
+            e.max_b_frames = 0;
+        av_opt_set(e.priv_data, "preset", std::string(VideoEncoding::encoderPreset).c_str(), 0);
+        if (settings.codec == RecordingCodec::h264) {
+            if (compression->averageBitRate)
+                e.bit_rate = *compression->averageBitRate;
+            if (compression->h264HighProfile)
+                av_opt_set(e.priv_data, "profile", "high", 0);
+        } else {
+            if (compression->quality)
+                av_opt_set_double(e.priv_data, "crf", VideoEncoding::hevcRateFactor(*compression->quality), 0);
+            const std::string parameters =
+                std::string("log-level=error") + (compression->allowFrameReordering ? "" : ":bframes=0");
+            av_opt_set(e.priv_data, "x265-params", parameters.c_str(), 0);
+        }
+    } else {
+        e.pix_fmt = AV_PIX_FMT_YUVA444P10LE;
+        e.framerate = {60, 1};
+        av_opt_set(e.priv_data, "profile", "4444", 0);
+    }
+    if (avcodec_open2(s.encoder.get(), codec, nullptr) < 0) {
+        s.encoder.reset();
+        return false;
+    }
+    s.scale.reset(sws_getContext(e.width, e.height, AV_PIX_FMT_BGRA, e.width, e.height, e.pix_fmt, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr));
+    if (!s.scale) {
+        s.encoder.reset();
+        return false;
+    }
+    const int* coefficients = sws_getCoefficients(settings.bt709sRGBTags ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(s.scale.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+void MovieFrameWriter::start() {
+    State& s = *state_;
+    if (!s.encoder)
+        throw RecordingError::io("The movie has no video input.");
+    const std::string path = movie_.string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw PlatformKit::SystemError("Could not create " + path, errno);
+    s.file.fd = PlatformKit::FileDescriptor(fd);
+    s.created = true;
+
+    if (const int result = avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr); result < 0)
+        s.fail("Cannot create the movie", result);
+    constexpr int bufferSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+    s.io = buffer ? avio_alloc_context(buffer, bufferSize, 1, &s.file, nullptr, writeBytes, seekBytes) : nullptr;
+    if (!s.io) {
+        av_free(buffer);
+        throw RecordingError::io("Out of memory for the movie file.");
+    }
+    s.format->pb = s.io;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    s.stream = avformat_new_stream(s.format, nullptr);
+    if (!s.stream)
+        throw RecordingError::io("Cannot add the video track to the movie.");
+    s.stream->time_base = nanosecond;
+    if (const int result = avcodec_parameters_from_context(s.stream->codecpar, s.encoder.get()); result < 0)
+        s.fail("Cannot describe the video track", result);
+    const char* tag = s.settings.codec == RecordingCodec::hevc ? "hvc1"
+                      : s.settings.codec == RecordingCodec::h264 ? "avc1"
+                                                                 : "ap4h";
+    s.stream->codecpar->codec_tag = MKTAG(tag[0], tag[1], tag[2], tag[3]);
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movie_timescale", "1000000000", 0);
+    av_dict_set(&options, "video_track_timescale", "1000000000", 0);
+    const int result = avformat_write_header(s.format, &options);
+    av_dict_free(&options);
+    if (result < 0)
+        s.fail("Cannot write the movie header", s.file.error ? AVERROR(s.file.error) : result);
+    s.headerWritten = true;
+    s.frame = newFrame();
+    s.packet = newPacket();
+    s.held = newPacket();
+    s.frame->format = s.encoder->pix_fmt;
+    s.frame->width = s.encoder->width;
+    s.frame->height = s.encoder->height;
+    if (const int allocated = av_frame_get_buffer(s.frame.get(), 0); allocated < 0)
+        s.fail("Cannot allocate a movie frame", allocated);
+}
+
+void MovieFrameWriter::append(const PixelPicture& picture, std::int64_t pts) {
+    State& s = *state_;
+    if (!s.headerWritten || s.finished)
+        throw RecordingError::io("The movie is not being written.");
+    if (picture.width != s.encoder->width || picture.height != s.encoder->height)
+        throw RecordingError::io("A frame of another size than the movie's cannot be encoded.");
+    if (pts <= s.lastPTS)
+        throw RecordingError::io("Movie frames must have increasing presentation times.");
+    if (const int writable = av_frame_make_writable(s.frame.get()); writable < 0)
+        s.fail("Cannot encode the movie frame", writable);
+    const std::uint8_t* planes[4] = {picture.bytes.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(picture.stride), 0, 0, 0};
+    sws_scale(s.scale.get(), planes, strides, 0, picture.height, s.frame->data, s.frame->linesize);
+    s.frame->pts = pts;
+    if (const int sent = avcodec_send_frame(s.encoder.get(), s.frame.get()); sent < 0)
+        s.fail("Cannot encode the movie frame", sent);
+    s.lastPTS = pts;
+    s.drain();
+}
+
+void MovieFrameWriter::finish(std::int64_t end) {
+    State& s = *state_;
+    if (!s.headerWritten || s.finished)
+        throw RecordingError::io("The movie is not being written.");
+    try {
+        if (const int sent = avcodec_send_frame(s.encoder.get(), nullptr); sent < 0)
+            s.fail("Cannot finish encoding the movie", sent);
+        s.drain();
+        if (!s.holding)
+            throw RecordingError::io("The movie has no frames.");
+        if (end <= s.held->pts)
+            throw RecordingError::io("The movie cannot end before its last frame.");
+        s.held->duration = end - s.held->pts;
+        s.write(*s.held);
+        av_packet_unref(s.held.get());
+        s.holding = false;
+        if (const int result = av_write_trailer(s.format); result < 0)
+            s.fail("Cannot finish the movie", s.file.error ? AVERROR(s.file.error) : result);
+        avio_flush(s.io);
+        if (s.io->error < 0)
+            s.fail("Cannot finish the movie", s.io->error);
+        if (::fsync(s.file.fd.get()) != 0)
+            throw PlatformKit::SystemError("Could not write " + movie_.string(), errno);
+        s.file.fd.reset();
+        s.finished = true;
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void MovieFrameWriter::cancel() {
+    State& s = *state_;
+    if (s.finished || !s.created)
+        return;
+    s.file.fd.reset();
+    ::unlink(movie_.c_str());
+    s.created = false;
+    s.headerWritten = false;
+}
+
+} // namespace RecordingKit

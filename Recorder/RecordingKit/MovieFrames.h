@@ -1,0 +1,94 @@
+#pragma once
+// Reading the first video track of a movie as pictures, and writing a QuickTime movie of
+// one video track from pictures, on a time scale of 1,000,000,000 (every time is a whole
+// number of nanoseconds). The movie libraries stay behind this interface.
+#include "Recorder/RecordingKit/PixelPicture.h"
+#include "Recorder/RecordingKit/VideoEncoding.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace RecordingKit {
+
+struct MovieFrame {
+    // Presentation time; absent when the file gives the frame none.
+    std::optional<std::int64_t> pts;
+    // Absent when the file gives the frame no duration of its own.
+    std::optional<std::int64_t> duration;
+    // The decoded size; 0 when the frame holds no picture.
+    int width = 0;
+    int height = 0;
+    // Filled when asked for.
+    PixelPicture picture;
+};
+
+class MovieFrameReader {
+public:
+    // Opens the movie and reads its track list. Throws RecordingError io with the movie
+    // library's reason.
+    explicit MovieFrameReader(const std::filesystem::path& movie);
+    ~MovieFrameReader();
+    MovieFrameReader(const MovieFrameReader&) = delete;
+    MovieFrameReader& operator=(const MovieFrameReader&) = delete;
+
+    int videoTrackCount() const;
+    // Of the first video track, which must exist for the members below.
+    int width() const;
+    int height() const;
+    // The sample description's four-character code ("avc1", "hvc1", "hev1", ...).
+    std::string codecTag() const;
+    // The end of the first video track.
+    std::optional<std::int64_t> trackEnd() const;
+    // The movie's duration; absent when the file gives none.
+    std::optional<std::int64_t> duration() const;
+
+    enum class DecoderStart { started, unavailable, failed };
+    // Prepares decoding of the first video track into pictures; only that track is read.
+    DecoderStart startDecoding();
+    // The next frame in presentation order, with its picture when asked; none at the end
+    // of the track. Throws RecordingError io when the movie cannot be read or decoded.
+    std::optional<MovieFrame> next(bool withPicture = true);
+    // The picture of the frame next() gave last; empty when there is none.
+    PixelPicture lastPicture();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+class MovieFrameWriter {
+public:
+    explicit MovieFrameWriter(std::filesystem::path movie);
+    // An unfinished movie is discarded.
+    ~MovieFrameWriter();
+    MovieFrameWriter(const MovieFrameWriter&) = delete;
+    MovieFrameWriter& operator=(const MovieFrameWriter&) = delete;
+
+    // Opens the encoder for the settings; false when the encoder refuses them (a size it
+    // cannot encode, a missing encoder).
+    bool addVideoInput(const VideoEncodingSettings& settings);
+    // Creates the movie file exclusively, with mode 0600 and never through a symbolic
+    // link, and writes its header. Throws PlatformKit::SystemError when the file cannot
+    // be created (EEXIST when the name is taken) and RecordingError io otherwise.
+    void start();
+    // Encodes one picture of the input's size at a presentation time in nanoseconds,
+    // later than the one before. Throws RecordingError io.
+    void append(const PixelPicture& picture, std::int64_t pts);
+    // Ends the movie at `end`, which the last frame lasts up to, and closes the file.
+    // Throws RecordingError io; the file is then removed.
+    void finish(std::int64_t end);
+    // Removes the unfinished movie; nothing once finished.
+    void cancel();
+
+    const std::filesystem::path& movie() const { return movie_; }
+
+private:
+    struct State;
+    std::filesystem::path movie_;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace RecordingKit
