@@ -1,28 +1,6 @@
 #include "DodedaZid/Model/OutputProfile.h"
 
 namespace DodedaZid::OutputProfile {
-namespace {
-
-// The picture's key for one scene: its turned-off zooms of other scenes do not change it,
-// and "zoomsOff" is left out when none of the scene's own remain.
-JSONValue pictureKey(const JSONObject& picture, const std::string& scene) {
-    JSONObject key = picture;
-    if (const JSONValue* zoomsOff = picture.get("zoomsOff"); zoomsOff && zoomsOff->arrayValue()) {
-        JSONValue::Array own;
-        for (const JSONValue& zoom : *zoomsOff->arrayValue()) {
-            const JSONValue* zoomScene = zoom["scene"];
-            if (zoomScene && zoomScene->stringValue() && *zoomScene->stringValue() == scene)
-                own.push_back(zoom);
-        }
-        if (own.empty())
-            key.remove("zoomsOff");
-        else
-            key.set("zoomsOff", JSONValue(std::move(own)));
-    }
-    return key;
-}
-
-} // namespace
 
 JSONObject object(const OutputSettings& settings, const std::optional<std::string>& scene) {
     JSONObject profile;
@@ -33,11 +11,12 @@ JSONObject object(const OutputSettings& settings, const std::optional<std::strin
     profile.set("bitrate", JSONValue::integer(bitrate));
     profile.setIfPresent("size", settings.size);
     if (settings.framing) {
-        const JSONObject* picture = settings.framing->objectValue();
-        if (picture && scene)
-            profile.set("framing", pictureKey(*picture, *scene));
+        // A scene's profile holds only its own turned-off zooms, so turning off a zoom of
+        // another scene leaves it as it was.
+        if (settings.framing->kind == OutputFraming::Kind::picture && scene)
+            profile.set("framing", settings.framing->chosen.key(*scene));
         else
-            profile.set("framing", *settings.framing);
+            profile.set("framing", settings.framing->json());
     }
     return profile;
 }

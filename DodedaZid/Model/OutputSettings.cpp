@@ -60,16 +60,6 @@ JSONValue OutputSettings::KeyPressOff::json() const {
 
 namespace {
 
-// The framing choice: "auto", "off" or the person's picture (an object). Any other value,
-// null included, is refused with the sentence that names the three forms.
-JSONValue readFraming(const JSONValue& value, const std::string& path) {
-    if (const std::string* word = value.stringValue(); word && (*word == "auto" || *word == "off"))
-        return value;
-    if (value.isObject())
-        return value;
-    throw StudioError(path + ": \"auto\", \"off\" or the person's picture {zoom, background, amount, zoomsOff}.");
-}
-
 const JSONValue* presentNotNull(const JSONReader& reader, std::string_view key) {
     const JSONValue* value = reader.object().get(key);
     return value && !value->isNull() ? value : nullptr;
@@ -84,19 +74,17 @@ OutputSettings OutputSettings::fromJSON(const JSONValue& json, const std::string
     output.format = reader.string("format");
     if (const JSONValue* size = presentNotNull(reader, "size"))
         output.size = OutputSize::fromJSON(*size, path + ".size");
+    // A present framing is read whatever it holds, so null is refused, not dropped.
     if (const JSONValue* framing = reader.object().get("framing"))
-        output.framing = readFraming(*framing, path + ".framing");
+        output.framing = OutputFraming::fromJSON(*framing, path + ".framing");
     output.annotations = reader.optionalBoolean("annotations");
     if (reader.object().has("annotationsOff"))
         output.annotationsOff = reader.array("annotationsOff", &AnnotationOff::fromJSON);
     output.keyPresses = reader.optionalBoolean("keyPresses");
     if (reader.object().has("keyPressesOff"))
         output.keyPressesOff = reader.array("keyPressesOff", &KeyPressOff::fromJSON);
-    if (const JSONValue* transition = presentNotNull(reader, "transition")) {
-        if (!transition->isObject())
-            throw StudioError(path + ".transition: must be an object.");
-        output.transition = *transition;
-    }
+    if (const JSONValue* transition = presentNotNull(reader, "transition"))
+        output.transition = Transition::fromJSON(*transition, path + ".transition");
     output.blackOut = reader.optionalBoolean("blackOut");
     if (const JSONValue* ending = presentNotNull(reader, "ending"))
         output.ending = VideoEnding::fromJSON(*ending, path + ".ending");
@@ -150,12 +138,6 @@ bool OutputSettings::shows(const std::string& keyPress, const std::string& scene
     });
 }
 
-bool OutputSettings::framesAutomatically() const {
-    if (!framing)
-        return false;
-    if (const std::string* word = framing->stringValue())
-        return *word == "auto";
-    return framing->isObject();
-}
+bool OutputSettings::framesAutomatically() const { return framing && framing->kind != OutputFraming::Kind::off; }
 
 } // namespace DodedaZid

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "DodedaZid/Model/OutputFraming.h"
+#include "DodedaZid/Model/Transition.h"
 #include "DodedaZid/Model/VideoSize.h"
 
 namespace DodedaZid {
@@ -59,16 +61,17 @@ struct OutputSettings {
     std::string fps;    // a frame-rate text such as "30" or "30000/1001"
     std::string format; // "auto", "mp4" or "webm"
     std::optional<OutputSize> size;
-    // "auto", "off" or the person's framing picture object, kept as written until the
-    // framing model takes it over.
-    std::optional<JSONValue> framing;
+    // "auto" frames each recorded scene without a framing of its own with the calm
+    // suggestion; "off" (or none) shows recordings whole; the person's picture frames every
+    // recorded scene.
+    std::optional<OutputFraming> framing;
     std::optional<bool> annotations;
     std::vector<AnnotationOff> annotationsOff;
     std::optional<bool> keyPresses;
     std::vector<KeyPressOff> keyPressesOff;
-    // The transition object between scenes, kept as written until the transition model
-    // takes it over.
-    std::optional<JSONValue> transition;
+    // The transition between scenes for the whole video, in place of the brand's; a
+    // scene's own wins and the first scene never gets one.
+    std::optional<Transition> transition;
     std::optional<bool> blackOut;
     std::optional<VideoEnding> ending;
     std::optional<bool> cutsOnBeats;

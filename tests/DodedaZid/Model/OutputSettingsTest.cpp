@@ -114,11 +114,11 @@ TEST(OutputSettings, DerivedSwitches) {
     EXPECT_FALSE(output.blacksOut());
 
     EXPECT_FALSE(output.framesAutomatically());
-    output.framing = JSONValue("off");
+    output.framing = OutputFraming::off();
     EXPECT_FALSE(output.framesAutomatically());
-    output.framing = JSONValue("auto");
+    output.framing = OutputFraming::automatic();
     EXPECT_TRUE(output.framesAutomatically());
-    output.framing = parse(R"({"zoom": false})");
+    output.framing = OutputFraming::fromJSON(parse(R"({"zoom": false})"), "$");
     EXPECT_TRUE(output.framesAutomatically());
 }
 
@@ -138,7 +138,7 @@ TEST(OutputProfile, HoldsOnlyWhatDecidesTheRenderedPicture) {
     OutputSettings looks = plain;
     looks.annotations = false;
     looks.keyPresses = true;
-    looks.transition = parse(R"({"type": "fade"})");
+    looks.transition = Transition("fade");
     looks.blackOut = false;
     looks.ending = VideoEnding::standard;
     looks.cutsOnBeats = true;
@@ -153,11 +153,13 @@ TEST(OutputProfile, AScenesProfileListsOnlyItsOwnTurnedOffZooms) {
               R"({"zoom":true,"background":"brand","zoomsOff":[{"scene":"s1","event":"e1"}]})");
     EXPECT_EQ(JSONWriter::stringify(*OutputProfile::object(output, "s3").get("framing")),
               R"({"zoom":true,"background":"brand"})");
-    EXPECT_EQ(*OutputProfile::object(output, std::nullopt).get("framing"), *output.framing);
+    EXPECT_EQ(JSONWriter::stringify(*OutputProfile::object(output, std::nullopt).get("framing")),
+              R"({"zoom":true,"background":"brand","zoomsOff":[{"scene":"s1","event":"e1"},{"scene":"s2","event":"e2"}]})");
 
     // Turning off a zoom of another scene leaves the first scene's profile as it was.
     OutputSettings more = output;
-    more.framing->objectValue()->get("zoomsOff")->arrayValue()->push_back(parse(R"({"scene": "s2", "event": "e9"})"));
+    more.framing->chosen.zoomsOff.push_back(
+        FramingPicture::ZoomOff::fromJSON(parse(R"({"scene": "s2", "event": "e9"})"), "$"));
     EXPECT_EQ(OutputProfile::object(more, "s1"), OutputProfile::object(output, "s1"));
     EXPECT_NE(OutputProfile::object(more, std::nullopt), OutputProfile::object(output, std::nullopt));
 }
