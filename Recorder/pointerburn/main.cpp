@@ -84,7 +84,7 @@ std::filesystem::path run(const std::vector<std::string>& arguments) {
 // libx265 keeps one parameter block of every encoder it opens, and fontconfig its font
 // lists, until the process ends. A build with the leak checker must not turn every
 // finished render into a failed run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libx264.so\nleak:libfontconfig.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
