@@ -7,10 +7,10 @@
 
 namespace RecordingCore {
 
-CaptureTransform CaptureTransform::checked(double x, double y, double width, double height, std::int64_t pixelWidth,
-                                           std::int64_t pixelHeight) {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) || !(width > 0) ||
-        !(height > 0) || pixelWidth < 1 || pixelHeight < 1)
+CaptureTransform CaptureTransform::checked(double x, double y, double width, double height,
+                                           std::int64_t pixelWidth, std::int64_t pixelHeight) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height) ||
+        !(width > 0) || !(height > 0) || pixelWidth < 1 || pixelHeight < 1)
         throw RecordingError::invalid("Invalid capture geometry.");
     return {x, y, width, height, pixelWidth, pixelHeight};
 }
@@ -26,8 +26,8 @@ CursorPoint CaptureTransform::videoPoint(const CursorPoint& point) const {
 
 CaptureTransform CaptureTransform::fromJSON(const JSONValue& json, const std::string& path) {
     const RecordReader reader(json, path);
-    return {reader.requiredNumber("x"),          reader.requiredNumber("y"),
-            reader.requiredNumber("width"),      reader.requiredNumber("height"),
+    return {reader.requiredNumber("x"),         reader.requiredNumber("y"),
+            reader.requiredNumber("width"),     reader.requiredNumber("height"),
             reader.requiredInt64("pixelWidth"), reader.requiredInt64("pixelHeight")};
 }
 

@@ -22,8 +22,8 @@ CursorExportMap fromScenes(const std::vector<RecordedScene>& scenes) {
 
 CursorExportSpan spanFromJSON(const JSONValue& json, const std::string& path) {
     const RecordReader reader(json, path);
-    return {reader.requiredInt64("scene"), reader.requiredInt64("recordingStart"), reader.requiredInt64("exportStart"),
-            reader.requiredInt64("duration")};
+    return {reader.requiredInt64("scene"), reader.requiredInt64("recordingStart"),
+            reader.requiredInt64("exportStart"), reader.requiredInt64("duration")};
 }
 
 JSONValue json(const CursorExportSpan& span) {
@@ -49,8 +49,9 @@ JSONValue json(const CursorExportMap& map) {
     JSONValue::Array spans;
     for (const auto& span : map.spans())
         spans.push_back(json(span));
-    return RecordWriter().set("spans", JSONValue(std::move(spans))).set("durationNanoseconds",
-                                                                        jsonInteger(map.durationNanoseconds()));
+    return RecordWriter()
+        .set("spans", JSONValue(std::move(spans)))
+        .set("durationNanoseconds", jsonInteger(map.durationNanoseconds()));
 }
 
 } // namespace RecordingCore::CursorExportMapping

@@ -23,7 +23,9 @@ namespace CursorPath {
 
 namespace {
 
-std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t bits(double value) {
+    return std::bit_cast<std::uint64_t>(value);
+}
 
 // Per axis into [start, the largest double below start + length].
 double clampInto(double value, double start, double length) {
@@ -37,8 +39,8 @@ CursorPoint eased(const CursorPoint& from, const CursorPoint& to, double e) {
 
 } // namespace
 
-std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSettings& motion, const CursorPoint& from,
-                                                            const CursorPoint& to,
+std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSettings& motion,
+                                                            const CursorPoint& from, const CursorPoint& to,
                                                             const std::optional<CoordinateRect>& bounds) {
     const double curvature = motion.curvature();
     if (!isValidCurvature(curvature))
@@ -53,7 +55,8 @@ std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSe
     if (distance < 3)
         return std::nullopt;
 
-    std::uint64_t h = (bits(from.x) * 0x9E3779B97F4A7C15ull) ^ bits(from.y) ^ bits(to.y) ^ (bits(to.x) * 0xBF58476D1CE4E5B9ull);
+    std::uint64_t h = (bits(from.x) * 0x9E3779B97F4A7C15ull) ^ bits(from.y) ^ bits(to.y) ^
+                      (bits(to.x) * 0xBF58476D1CE4E5B9ull);
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 27;
@@ -66,7 +69,8 @@ std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSe
     const double nx = -dy / distance;
     const double ny = dx / distance;
     CursorPoint first{(from.x + dx * 0.3) + nx * offset, (from.y + dy * 0.3) + ny * offset};
-    CursorPoint second{(from.x + dx * 0.74) + (nx * offset) * 0.65, (from.y + dy * 0.74) + (ny * offset) * 0.65};
+    CursorPoint second{(from.x + dx * 0.74) + (nx * offset) * 0.65,
+                       (from.y + dy * 0.74) + (ny * offset) * 0.65};
     if (bounds && contains(*bounds, from) && contains(*bounds, to)) {
         for (CursorPoint* control : {&first, &second}) {
             control->x = clampInto(control->x, bounds->x, bounds->width);
@@ -76,14 +80,17 @@ std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSe
     return std::make_pair(first, second);
 }
 
-std::vector<CursorSample> make(const CursorPoint& from, const CursorPoint& to, std::int64_t durationMilliseconds,
-                               std::int64_t fps, const CursorMotionSettings& motion,
+std::vector<CursorSample> make(const CursorPoint& from, const CursorPoint& to,
+                               std::int64_t durationMilliseconds, std::int64_t fps,
+                               const CursorMotionSettings& motion,
                                const std::optional<CoordinateRect>& bounds) {
-    if (!from.isFinite() || !to.isFinite() || !std::isfinite(to.x - from.x) || !std::isfinite(to.y - from.y) ||
-        durationMilliseconds < 0 || durationMilliseconds > 10000 || fps < 1 || fps > 240)
+    if (!from.isFinite() || !to.isFinite() || !std::isfinite(to.x - from.x) ||
+        !std::isfinite(to.y - from.y) || durationMilliseconds < 0 || durationMilliseconds > 10000 ||
+        fps < 1 || fps > 240)
         throw RecordingError::invalid("Invalid cursor path parameters.");
     const auto control = controls(motion, from, to, bounds);
-    const double wanted = std::ceil(static_cast<double>(durationMilliseconds) * static_cast<double>(fps) / 1000);
+    const double wanted =
+        std::ceil(static_cast<double>(durationMilliseconds) * static_cast<double>(fps) / 1000);
     const std::int64_t count = std::max<std::int64_t>(static_cast<std::int64_t>(wanted), 1);
     const double durationNanoseconds = static_cast<double>(durationMilliseconds * 1000000);
 

@@ -30,15 +30,16 @@ namespace CursorPath {
 // The two Bézier control points of a move, kept inside bounds that hold both ends; none
 // when the path follows the straight line. Throws RecordingError invalid for a
 // curvature outside 0 to 1 or a distance that overflows.
-std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSettings& motion, const CursorPoint& from,
-                                                            const CursorPoint& to,
+std::optional<std::pair<CursorPoint, CursorPoint>> controls(const CursorMotionSettings& motion,
+                                                            const CursorPoint& from, const CursorPoint& to,
                                                             const std::optional<CoordinateRect>& bounds);
 
 // count + 1 samples from `from` to `to`, count = ceil(duration × fps ÷ 1000) and at
 // least 1. Throws RecordingError invalid for non-finite ends, a duration outside
 // 0...10000 ms or a rate outside 1...240.
-std::vector<CursorSample> make(const CursorPoint& from, const CursorPoint& to, std::int64_t durationMilliseconds,
-                               std::int64_t fps, const CursorMotionSettings& motion,
+std::vector<CursorSample> make(const CursorPoint& from, const CursorPoint& to,
+                               std::int64_t durationMilliseconds, std::int64_t fps,
+                               const CursorMotionSettings& motion,
                                const std::optional<CoordinateRect>& bounds);
 
 // The sample index reached at a time and the point there, searching forward from the

@@ -19,13 +19,15 @@ bool glideKind(const std::string& kind) {
 }
 
 void checkDocument(const CursorTrackDocument& document) {
-    const bool sizeFits = document.pixelWidth >= 16 && document.pixelWidth <= 16384 && document.pixelHeight >= 16 &&
-                          document.pixelHeight <= 16384 && document.pixelWidth * document.pixelHeight <= 80000000;
+    const bool sizeFits = document.pixelWidth >= 16 && document.pixelWidth <= 16384 &&
+                          document.pixelHeight >= 16 && document.pixelHeight <= 16384 &&
+                          document.pixelWidth * document.pixelHeight <= 80000000;
     if (document.schemaVersion != CursorTrackDocument::currentSchemaVersion || !sizeFits ||
         document.durationNanoseconds < 1 || document.durationNanoseconds > 86400000000000 ||
         !std::isfinite(document.cursorSize) || document.cursorSize < 4 || document.cursorSize > 512 ||
         document.events.size() > 2000000)
-        throw RecordingError::invalid("Unsupported or excessive cursor track dimensions, duration or event count.");
+        throw RecordingError::invalid(
+            "Unsupported or excessive cursor track dimensions, duration or event count.");
 }
 
 struct PendingMenu {
@@ -93,15 +95,17 @@ CursorPlayback::CursorPlayback(CursorTrackDocument document) : document_(std::mo
         if (!lastPoint)
             continue;
 
-        if (previous && glideKind(previous->kind) && glideKind(event.kind) && previous->scene == event.scene &&
-            previous->actionID == event.actionID && previous->timeNanoseconds < event.timeNanoseconds &&
+        if (previous && glideKind(previous->kind) && glideKind(event.kind) &&
+            previous->scene == event.scene && previous->actionID == event.actionID &&
+            previous->timeNanoseconds < event.timeNanoseconds &&
             event.timeNanoseconds - previous->timeNanoseconds <= glideGapNanoseconds)
             glides_.back() = true;
 
         poses_.push_back({event.timeNanoseconds, *lastPoint, shape, event.scene});
         glides_.push_back(false);
         if (event.kind == "pointer.down")
-            clickEvents_.push_back({event.timeNanoseconds, *lastPoint, event.button.value_or(0), event.scene});
+            clickEvents_.push_back(
+                {event.timeNanoseconds, *lastPoint, event.button.value_or(0), event.scene});
         previous = &event;
     }
     if (pending)
@@ -109,8 +113,9 @@ CursorPlayback::CursorPlayback(CursorTrackDocument document) : document_(std::mo
 }
 
 std::optional<CursorPose> CursorPlayback::pose(std::int64_t time) const {
-    const auto after = std::upper_bound(poses_.begin(), poses_.end(), time,
-                                        [](std::int64_t t, const CursorPose& pose) { return t < pose.timeNanoseconds; });
+    const auto after =
+        std::upper_bound(poses_.begin(), poses_.end(), time,
+                         [](std::int64_t t, const CursorPose& pose) { return t < pose.timeNanoseconds; });
     const auto count = static_cast<std::size_t>(after - poses_.begin());
     if (count == 0)
         return std::nullopt;
@@ -135,7 +140,8 @@ std::vector<CursorClick> CursorPlayback::clicks(std::int64_t time, std::int64_t 
     // Saturating: a look-back beyond either end of the clock reaches that end.
     std::int64_t from = 0;
     if (__builtin_sub_overflow(time, duration, &from))
-        from = duration > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        from = duration > 0 ? std::numeric_limits<std::int64_t>::min()
+                            : std::numeric_limits<std::int64_t>::max();
     auto click = std::lower_bound(clickEvents_.begin(), clickEvents_.end(), from,
                                   [](const CursorClick& c, std::int64_t t) { return c.timeNanoseconds < t; });
     std::vector<CursorClick> visible;
@@ -155,13 +161,15 @@ std::optional<CursorMenuShow> CursorPlayback::menu(std::int64_t time) const {
     return std::nullopt;
 }
 
-PointerburnSchedule::PointerburnSchedule(std::int64_t fps, std::int64_t duration) : fps_(fps), duration_(duration) {
+PointerburnSchedule::PointerburnSchedule(std::int64_t fps, std::int64_t duration)
+    : fps_(fps), duration_(duration) {
     if ((fps != 30 && fps != 60) || duration < 1 ||
         duration >= std::numeric_limits<std::int64_t>::max() / fps - 1000000000)
         throw RecordingError::invalid("Invalid pointerburn time range.");
 }
 
-std::optional<std::int64_t> PointerburnSchedule::next(std::int64_t after, std::optional<std::int64_t> nextSourcePTS) const {
+std::optional<std::int64_t> PointerburnSchedule::next(std::int64_t after,
+                                                      std::optional<std::int64_t> nextSourcePTS) const {
     if (after < 0 || after >= duration_)
         throw RecordingError::invalid("Invalid pointerburn position.");
     // after × fps stays in range: the constructor keeps duration × fps below the maximum.

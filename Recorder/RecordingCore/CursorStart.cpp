@@ -27,14 +27,18 @@ std::string number(double value) {
     return text;
 }
 
-std::string size(double width, double height) { return number(width) + " \u00D7 " + number(height); }
+std::string size(double width, double height) {
+    return number(width) + " \u00D7 " + number(height);
+}
 
 const std::string defaultStartAdvice =
     " Pass explicit cursor_start {x,y} in window points, or omit cursor_start for the default start.";
 
 } // namespace
 
-std::string_view toString(CursorStart::Source source) { return sourceWords[static_cast<std::size_t>(source)]; }
+std::string_view toString(CursorStart::Source source) {
+    return sourceWords[static_cast<std::size_t>(source)];
+}
 
 std::optional<CursorStart::Source> parseCursorStartSource(std::string_view word) {
     return caseOfWord<CursorStart::Source>(sourceWords, word);
@@ -108,11 +112,13 @@ std::variant<PriorCheckpoint, ContinuationError> PriorManifest::continuationCurs
     for (const PriorCheckpoint& entry : checkpoints->entries) {
         if (entry.id != target)
             continue;
-        const bool handedOff = handoffBlockedCheckpointIDs &&
-                               std::find(handoffBlockedCheckpointIDs->begin(), handoffBlockedCheckpointIDs->end(),
-                                         entry.id) != handoffBlockedCheckpointIDs->end();
+        const bool handedOff =
+            handoffBlockedCheckpointIDs &&
+            std::find(handoffBlockedCheckpointIDs->begin(), handoffBlockedCheckpointIDs->end(), entry.id) !=
+                handoffBlockedCheckpointIDs->end();
         if (entry.blockedReason || handedOff)
-            return ContinuationError{"ended on a non-restorable checkpoint (held drag or native-dialog route)"};
+            return ContinuationError{
+                "ended on a non-restorable checkpoint (held drag or native-dialog route)"};
         return entry;
     }
     return noCheckpoint;
@@ -156,7 +162,8 @@ std::optional<PriorManifest> readManifest(const std::filesystem::path& file) {
         return std::nullopt;
     std::string text(static_cast<std::size_t>(bytes), '\0');
     stream.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (stream.gcount() != static_cast<std::streamsize>(text.size()) || stream.peek() != std::char_traits<char>::eof())
+    if (stream.gcount() != static_cast<std::streamsize>(text.size()) ||
+        stream.peek() != std::char_traits<char>::eof())
         return std::nullopt;
     try {
         return PriorManifest::fromJSON(parseRecordText(text, "manifest"), "manifest");
@@ -201,7 +208,8 @@ CursorStart resolve(const std::filesystem::path& root, std::int32_t processID, s
     std::vector<std::string> candidates;
     if (take) {
         if (!wellFormedTakeName(*take))
-            throw RecordingError::invalid("cursor_start.take must be a take directory name such as take-<uuid>.");
+            throw RecordingError::invalid(
+                "cursor_start.take must be a take directory name such as take-<uuid>.");
         candidates.push_back(*take);
     } else {
         std::filesystem::directory_iterator entries(folder, error);
@@ -223,7 +231,8 @@ CursorStart resolve(const std::filesystem::path& root, std::int32_t processID, s
         }
         if (!take && !sameTarget(*manifest, processID, windowID, cdpTargetID))
             continue;
-        if (manifest->phase != RecordingPhase::finished || !manifest->exportedFile || !manifest->captureGeometry) {
+        if (manifest->phase != RecordingPhase::finished || !manifest->exportedFile ||
+            !manifest->captureGeometry) {
             notes.push_back(name + " is not a finished, exported take");
             continue;
         }
@@ -234,7 +243,8 @@ CursorStart resolve(const std::filesystem::path& root, std::int32_t processID, s
     }
     if (!chosen) {
         if (take)
-            throw RecordingError::invalid("cursor_start.take cannot be used." + joined(notes) + defaultStartAdvice);
+            throw RecordingError::invalid("cursor_start.take cannot be used." + joined(notes) +
+                                          defaultStartAdvice);
         throw RecordingError::invalid(
             "cursor_start=previous found no finished, exported take for this window in the recording root." +
             defaultStartAdvice);

@@ -96,7 +96,9 @@ JSONValue CursorTrackDocument::json() const {
         .set("events", JSONValue(std::move(frames)));
 }
 
-std::string CursorTrackDocument::encoded() const { return encodeCompact(json()); }
+std::string CursorTrackDocument::encoded() const {
+    return encodeCompact(json());
+}
 
 CursorTrackDocument CursorTrackDocument::decode(std::string_view text) {
     return fromJSON(parseRecordText(text, "cursorTrack"), "cursorTrack");

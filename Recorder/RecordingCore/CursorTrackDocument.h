@@ -16,8 +16,8 @@ namespace RecordingCore {
 
 // Every shape in declaration order.
 inline constexpr std::array<CursorShape, 11> allCursorShapes = {
-    CursorShape::arrow,     CursorShape::ibeam,    CursorShape::pointer,    CursorShape::grab,
-    CursorShape::grabbing,  CursorShape::crosshair, CursorShape::resizeEW,   CursorShape::resizeNS,
+    CursorShape::arrow,      CursorShape::ibeam,      CursorShape::pointer,   CursorShape::grab,
+    CursorShape::grabbing,   CursorShape::crosshair,  CursorShape::resizeEW,  CursorShape::resizeNS,
     CursorShape::resizeNESW, CursorShape::resizeNWSE, CursorShape::notAllowed};
 
 // What the pointer is doing while its shape is chosen.
@@ -74,7 +74,8 @@ struct CursorTrackDocument {
 
     CursorTrackDocument() = default;
     CursorTrackDocument(std::string video, std::int64_t pixelWidth, std::int64_t pixelHeight,
-                        std::int64_t durationNanoseconds, double cursorSize, std::vector<CursorTrackFrame> events);
+                        std::int64_t durationNanoseconds, double cursorSize,
+                        std::vector<CursorTrackFrame> events);
 
     // Every key required. Reading checks types and ranges only; whether the track can be
     // played is the playback's check.

@@ -20,8 +20,9 @@ namespace HoverPath {
 // Throws RecordingError invalid "Invalid hover geometry, duration (100–30000 ms), or
 // cycles (1–10)." for a centre that is not finite, a duration, cycle count, rate or
 // radius out of range, or a radius the pattern needs at 0.
-std::vector<CursorSample> make(const CursorPoint& center, HoverPattern pattern, std::int64_t durationMilliseconds,
-                               std::int64_t cycles, double radiusX, double radiusY, std::int64_t fps);
+std::vector<CursorSample> make(const CursorPoint& center, HoverPattern pattern,
+                               std::int64_t durationMilliseconds, std::int64_t cycles, double radiusX,
+                               double radiusY, std::int64_t fps);
 
 } // namespace HoverPath
 

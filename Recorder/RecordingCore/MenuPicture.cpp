@@ -25,7 +25,8 @@ bool barUsable(const std::vector<std::string>& titles) {
 
 double rowsBefore(const MenuPicture::Menu& menu) {
     double rows = 0;
-    const auto chosen = static_cast<std::size_t>(std::clamp<std::int64_t>(menu.chosen, 0, static_cast<std::int64_t>(menu.items.size())));
+    const auto chosen = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(menu.chosen, 0, static_cast<std::int64_t>(menu.items.size())));
     for (std::size_t i = 0; i < chosen; ++i)
         rows += menu.items[i].title.empty() ? MenuPicture::separatorRowHeight : MenuPicture::itemRowHeight;
     return rows;
@@ -45,7 +46,10 @@ MenuPicture::Item MenuPicture::Item::fromJSON(const JSONValue& json, const std::
 
 JSONValue MenuPicture::Item::json() const {
     RecordWriter writer;
-    writer.set("title", title).setIfPresent("shortcut", shortcut).set("enabled", enabled).set("submenu", submenu);
+    writer.set("title", title)
+        .setIfPresent("shortcut", shortcut)
+        .set("enabled", enabled)
+        .set("submenu", submenu);
     return writer;
 }
 
@@ -105,11 +109,14 @@ double MenuPicture::levelGlideSeconds(std::int64_t level) const {
     return std::clamp(x, 0.28, 1.5);
 }
 
-double MenuPicture::levelDuration(std::int64_t level) const { return levelGlideSeconds(level) + levelDwellSeconds; }
+double MenuPicture::levelDuration(std::int64_t level) const {
+    return levelGlideSeconds(level) + levelDwellSeconds;
+}
 
 double MenuPicture::levelOpenStart(std::int64_t level) const {
     double start = approachSeconds + titleHoldSeconds;
-    const std::int64_t upTo = std::min<std::int64_t>(std::max<std::int64_t>(level, 0), static_cast<std::int64_t>(menus.size()));
+    const std::int64_t upTo =
+        std::min<std::int64_t>(std::max<std::int64_t>(level, 0), static_cast<std::int64_t>(menus.size()));
     for (std::int64_t k = 0; k < upTo; ++k)
         start += levelDuration(k);
     return start;
@@ -125,15 +132,21 @@ double MenuPicture::pressSeconds() const {
     return levelOpenStart(static_cast<std::int64_t>(menus.size()));
 }
 
-double MenuPicture::leadSeconds() const { return pressSeconds() + confirmSeconds; }
+double MenuPicture::leadSeconds() const {
+    return pressSeconds() + confirmSeconds;
+}
 
-double MenuPicture::closeFadeStart() const { return pressSeconds() + confirmSeconds + postPressHoldSeconds; }
+double MenuPicture::closeFadeStart() const {
+    return pressSeconds() + confirmSeconds + postPressHoldSeconds;
+}
 
 double MenuPicture::totalSeconds() const {
     return pressSeconds() + confirmSeconds + postPressHoldSeconds + closeFadeSeconds;
 }
 
-std::int64_t MenuPicture::totalNanoseconds() const { return roundedClampedInt64(totalSeconds() * 1e9); }
+std::int64_t MenuPicture::totalNanoseconds() const {
+    return roundedClampedInt64(totalSeconds() * 1e9);
+}
 
 double MenuPicture::animationTime(double elapsed, double actualDuration) const {
     const double total = totalSeconds();

@@ -6,11 +6,14 @@
 namespace RecordingCore::MoviePixels {
 
 namespace {
-double toHalfPixel(double value) { return std::round(value * 2) / 2; }
+double toHalfPixel(double value) {
+    return std::round(value * 2) / 2;
+}
 } // namespace
 
 std::optional<CoordinateRect> rect(const CoordinateRect& rect, const CaptureTransform& transform) {
-    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
+        !std::isfinite(rect.height))
         return std::nullopt;
     const double pixelWidth = static_cast<double>(transform.pixelWidth);
     const double pixelHeight = static_cast<double>(transform.pixelHeight);
@@ -23,7 +26,8 @@ std::optional<CoordinateRect> rect(const CoordinateRect& rect, const CaptureTran
     // Written so that a NaN from the transform gives nothing.
     if (!(right - left >= 1) || !(bottom - top >= 1))
         return std::nullopt;
-    return CoordinateRect{toHalfPixel(left), toHalfPixel(top), toHalfPixel(right - left), toHalfPixel(bottom - top)};
+    return CoordinateRect{toHalfPixel(left), toHalfPixel(top), toHalfPixel(right - left),
+                          toHalfPixel(bottom - top)};
 }
 
 } // namespace RecordingCore::MoviePixels

@@ -12,11 +12,13 @@
 namespace RecordingCore {
 
 namespace {
-constexpr std::array<std::string_view, 4> spaceWords = {"global_display_points", "window_points", "image_pixels",
-                                                        "normalized"};
+constexpr std::array<std::string_view, 4> spaceWords = {"global_display_points", "window_points",
+                                                        "image_pixels", "normalized"};
 } // namespace
 
-std::string_view toString(PointerCoordinateSpace space) { return spaceWords[static_cast<std::size_t>(space)]; }
+std::string_view toString(PointerCoordinateSpace space) {
+    return spaceWords[static_cast<std::size_t>(space)];
+}
 
 std::optional<PointerCoordinateSpace> parsePointerCoordinateSpace(std::string_view word) {
     return caseOfWord<PointerCoordinateSpace>(spaceWords, word);
@@ -50,7 +52,8 @@ JSONValue CoordinateReference::json() const {
         .set("revision", jsonInteger(revision));
 }
 
-CoordinateReferences::CoordinateReferences(std::int64_t capacity) : capacity_(std::clamp<std::int64_t>(capacity, 1, 128)) {}
+CoordinateReferences::CoordinateReferences(std::int64_t capacity)
+    : capacity_(std::clamp<std::int64_t>(capacity, 1, 128)) {}
 
 void CoordinateReferences::insert(CoordinateReference reference) {
     std::erase_if(entries_, [&](const CoordinateReference& entry) { return entry.id == reference.id; });
@@ -63,11 +66,13 @@ CoordinateReference CoordinateReferences::require(std::string_view id, std::uint
     const auto found = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const CoordinateReference& entry) { return entry.id == id; });
     if (found == entries_.end())
-        throw RecordingError::invalid("Coordinate reference is not retained in this session (unknown or removed by "
-                                      "bounded storage). Inspect the selected window and use its reference_id.");
+        throw RecordingError::invalid(
+            "Coordinate reference is not retained in this session (unknown or removed by "
+            "bounded storage). Inspect the selected window and use its reference_id.");
     if (found->revision != revision)
-        throw RecordingError::invalid("Coordinate reference belongs to a different input state. Input or the selected "
-                                      "target changed; inspect the selected window and use its new reference_id.");
+        throw RecordingError::invalid(
+            "Coordinate reference belongs to a different input state. Input or the selected "
+            "target changed; inspect the selected window and use its new reference_id.");
     return *found;
 }
 
@@ -81,7 +86,8 @@ std::optional<double> finiteNumber(std::string_view text) {
         text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -90,7 +96,8 @@ std::optional<double> finiteNumber(std::string_view text) {
 
 CursorPoint parse(std::string_view text) {
     const auto comma = text.find(',');
-    const std::string_view message = "Coordinates must be two finite numbers, x,y. Signed values are allowed.";
+    const std::string_view message =
+        "Coordinates must be two finite numbers, x,y. Signed values are allowed.";
     if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
         throw RecordingError::invalid(std::string(message));
     const auto x = finiteNumber(DodedaZid::jsTrimmed(text.substr(0, comma)));

@@ -28,8 +28,8 @@ struct CoordinateReference {
 
     // Throws RecordingError invalid for an empty id, one of more than 256 characters or a
     // negative time; the transform is taken as it is.
-    static CoordinateReference checked(std::string id, CaptureTransform transform, std::int64_t createdNanoseconds,
-                                       std::uint64_t revision);
+    static CoordinateReference checked(std::string id, CaptureTransform transform,
+                                       std::int64_t createdNanoseconds, std::uint64_t revision);
 
     static CoordinateReference fromJSON(const JSONValue& json, const std::string& path);
     JSONValue json() const;

@@ -1,7 +1,7 @@
 #include "Recorder/RecordingCore/ScrollMotion.h"
 
-#include "Recorder/RecordingCore/RecorderRounding.h"
 #include "Recorder/RecordingCore/RecordJSON.h"
+#include "Recorder/RecordingCore/RecorderRounding.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +58,14 @@ std::int64_t frameCount(double milliseconds) {
 
 } // namespace
 
-std::int64_t ScrollDistance::points() const { return kind == Kind::ticks ? amount * pointsPerTick : amount; }
+std::int64_t ScrollDistance::points() const {
+    return kind == Kind::ticks ? amount * pointsPerTick : amount;
+}
 
 bool ScrollDistance::valid() const {
-    const std::int64_t largest = kind == Kind::ticks ? maximumTicks : kind == Kind::points ? maximumPoints
-                                                                                            : maximumGlidePoints;
+    const std::int64_t largest = kind == Kind::ticks    ? maximumTicks
+                                 : kind == Kind::points ? maximumPoints
+                                                        : maximumGlidePoints;
     return amount >= 1 && amount <= largest;
 }
 
@@ -82,9 +85,11 @@ ScrollMotion::ScrollMotion(std::int64_t amount, std::int64_t pixelsPerTick, doub
         durationMilliseconds_ = curveMilliseconds_;
         if (const auto& tail = shape_.tail)
             durationMilliseconds_ = std::min(
-                roundedClampedInt64(std::ceil((tail->start + (1 - tail->from) / tail->rate) * curve)), curveMilliseconds_);
+                roundedClampedInt64(std::ceil((tail->start + (1 - tail->from) / tail->rate) * curve)),
+                curveMilliseconds_);
     } else {
-        curveMilliseconds_ = durationMilliseconds_ = std::clamp<std::int64_t>(*durationMilliseconds, 100, 20000);
+        curveMilliseconds_ = durationMilliseconds_ =
+            std::clamp<std::int64_t>(*durationMilliseconds, 100, 20000);
         const double frames = static_cast<double>(frameCount(static_cast<double>(durationMilliseconds_)));
         if (const auto fraction = rampFraction(distance_, frames)) {
             shape_.kind = Shape::Kind::ramp;
@@ -101,7 +106,8 @@ ScrollMotion::ScrollMotion(std::int64_t amount, std::int64_t pixelsPerTick, doub
     std::int64_t travelled = 0;
     samples_.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 1; i <= count; ++i) {
-        const double time = static_cast<double>(durationMilliseconds_) * static_cast<double>(i) / static_cast<double>(count);
+        const double time =
+            static_cast<double>(durationMilliseconds_) * static_cast<double>(i) / static_cast<double>(count);
         const double fraction = time / static_cast<double>(curveMilliseconds_);
         const std::int64_t reached = i == count || fraction >= 1 ? whole : roundedPosition(fraction);
         samples_.push_back({reached - travelled, roundedClampedInt64(time)});
@@ -109,7 +115,8 @@ ScrollMotion::ScrollMotion(std::int64_t amount, std::int64_t pixelsPerTick, doub
     }
 }
 
-ScrollMotion ScrollMotion::points(std::int64_t points, double speed, std::optional<std::int64_t> durationMilliseconds) {
+ScrollMotion ScrollMotion::points(std::int64_t points, double speed,
+                                  std::optional<std::int64_t> durationMilliseconds) {
     return ScrollMotion(points, 1, speed, durationMilliseconds);
 }
 
@@ -128,7 +135,8 @@ double ScrollMotion::positionAt(double e) const {
         if (e <= r)
             return cruise * 0.5 * (e - (r / std::numbers::pi) * std::sin(e * std::numbers::pi / r));
         if (e >= 1 - r)
-            return d - cruise * 0.5 * ((1 - e) - (r / std::numbers::pi) * std::sin((1 - e) * std::numbers::pi / r));
+            return d - cruise * 0.5 *
+                           ((1 - e) - (r / std::numbers::pi) * std::sin((1 - e) * std::numbers::pi / r));
         return (e - r) * cruise + cruise * r * 0.5;
     }
     case Shape::Kind::ease:
@@ -151,7 +159,9 @@ double ScrollMotion::fraction(std::int64_t nanoseconds) const {
     return std::clamp(t / (static_cast<double>(curveMilliseconds_) * 1000000), 0.0, 1.0);
 }
 
-double ScrollMotion::position(std::int64_t nanoseconds) const { return positionAt(fraction(nanoseconds)); }
+double ScrollMotion::position(std::int64_t nanoseconds) const {
+    return positionAt(fraction(nanoseconds));
+}
 
 std::int64_t ScrollMotion::wholePoints(std::int64_t nanoseconds) const {
     const double at = fraction(nanoseconds);
@@ -176,10 +186,13 @@ double ScrollMotion::stillLimitMilliseconds() const {
 }
 
 namespace {
-constexpr std::array<std::string_view, 5> alignmentWords = {"top", "upper_third", "center", "lower_third", "bottom"};
+constexpr std::array<std::string_view, 5> alignmentWords = {"top", "upper_third", "center", "lower_third",
+                                                            "bottom"};
 } // namespace
 
-std::string_view toString(ScrollAlignment alignment) { return alignmentWords[static_cast<std::size_t>(alignment)]; }
+std::string_view toString(ScrollAlignment alignment) {
+    return alignmentWords[static_cast<std::size_t>(alignment)];
+}
 
 std::optional<ScrollAlignment> parseScrollAlignment(std::string_view word) {
     return caseOfWord<ScrollAlignment>(alignmentWords, word);
@@ -243,9 +256,13 @@ WheelFrames::WheelFrames(std::int64_t now, std::int64_t refresh, std::int64_t pe
     }
 }
 
-std::int64_t WheelFrames::due(std::int64_t frame) const { return start + frame * period; }
+std::int64_t WheelFrames::due(std::int64_t frame) const {
+    return start + frame * period;
+}
 
-std::int64_t WheelFrames::elapsed(std::int64_t frame) const { return frame * period; }
+std::int64_t WheelFrames::elapsed(std::int64_t frame) const {
+    return frame * period;
+}
 
 std::int64_t WheelFrames::frame(std::int64_t time, std::int64_t earliest) const {
     return std::max(earliest, ((time - start) + period / 2) / period);

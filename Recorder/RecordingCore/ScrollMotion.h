@@ -69,7 +69,8 @@ public:
     ScrollMotion(std::int64_t amount, std::int64_t pixelsPerTick, double speed,
                  std::optional<std::int64_t> durationMilliseconds);
     // One point per unit.
-    static ScrollMotion points(std::int64_t points, double speed, std::optional<std::int64_t> durationMilliseconds);
+    static ScrollMotion points(std::int64_t points, double speed,
+                               std::optional<std::int64_t> durationMilliseconds);
 
     const std::vector<Sample>& samples() const { return samples_; }
     double distance() const { return distance_; }

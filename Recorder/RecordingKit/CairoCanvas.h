@@ -12,8 +12,9 @@ namespace RecordingKit {
 class CairoCanvas {
 public:
     explicit CairoCanvas(PixelPicture& picture)
-        : surface_(cairo_image_surface_create_for_data(picture.bytes.data(), CAIRO_FORMAT_ARGB32, picture.width,
-                                                       picture.height, static_cast<int>(picture.stride))),
+        : surface_(cairo_image_surface_create_for_data(picture.bytes.data(), CAIRO_FORMAT_ARGB32,
+                                                       picture.width, picture.height,
+                                                       static_cast<int>(picture.stride))),
           context_(cairo_create(surface_)) {}
     ~CairoCanvas() {
         cairo_destroy(context_);
@@ -23,7 +24,8 @@ public:
     CairoCanvas& operator=(const CairoCanvas&) = delete;
 
     bool ok() const {
-        return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && cairo_status(context_) == CAIRO_STATUS_SUCCESS;
+        return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS &&
+               cairo_status(context_) == CAIRO_STATUS_SUCCESS;
     }
     cairo_t* context() const { return context_; }
     // Everything drawn is in the picture's bytes.

@@ -29,7 +29,8 @@ using Draw = std::function<void(cairo_t*)>;
 
 // Shapes filled white inside a black border: the border of their union, without the
 // seams between overlapping parts.
-void whiteWithBlackBorder(cairo_t* cr, const std::vector<std::function<void(cairo_t*)>>& parts, double border) {
+void whiteWithBlackBorder(cairo_t* cr, const std::vector<std::function<void(cairo_t*)>>& parts,
+                          double border) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, border * 2);
@@ -107,96 +108,140 @@ std::function<void(cairo_t*)> turnedRect(double cx, double cy, double width, dou
 }
 
 void drawArrow(cairo_t* cr) {
-    blackWithWhiteBorder(cr, [](cairo_t* c) {
-        polygon(c, {{3, 3}, {3, 23}, {7.8, 18.6}, {10.9, 25.6}, {14.1, 24.2}, {11.1, 17.4}, {17.5, 17.4}});
-    }, 1.2);
+    blackWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            polygon(c,
+                    {{3, 3}, {3, 23}, {7.8, 18.6}, {10.9, 25.6}, {14.1, 24.2}, {11.1, 17.4}, {17.5, 17.4}});
+        },
+        1.2);
 }
 
 void drawIBeam(cairo_t* cr) {
-    blackStrokesWithWhiteBorder(cr, [](cairo_t* c) {
-        cairo_new_path(c);
-        cairo_move_to(c, 2.5, 2.5);
-        cairo_curve_to(c, 4.5, 2.5, 6, 3, 6, 4.5);
-        cairo_curve_to(c, 6, 3, 7.5, 2.5, 9.5, 2.5);
-        cairo_move_to(c, 6, 4.5);
-        cairo_line_to(c, 6, 19.5);
-        cairo_move_to(c, 2.5, 21.5);
-        cairo_curve_to(c, 4.5, 21.5, 6, 21, 6, 19.5);
-        cairo_curve_to(c, 6, 21, 7.5, 21.5, 9.5, 21.5);
-        cairo_move_to(c, 4, 12);
-        cairo_line_to(c, 8, 12);
-    }, 1.4, 0.9);
+    blackStrokesWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            cairo_new_path(c);
+            cairo_move_to(c, 2.5, 2.5);
+            cairo_curve_to(c, 4.5, 2.5, 6, 3, 6, 4.5);
+            cairo_curve_to(c, 6, 3, 7.5, 2.5, 9.5, 2.5);
+            cairo_move_to(c, 6, 4.5);
+            cairo_line_to(c, 6, 19.5);
+            cairo_move_to(c, 2.5, 21.5);
+            cairo_curve_to(c, 4.5, 21.5, 6, 21, 6, 19.5);
+            cairo_curve_to(c, 6, 21, 7.5, 21.5, 9.5, 21.5);
+            cairo_move_to(c, 4, 12);
+            cairo_line_to(c, 8, 12);
+        },
+        1.4, 0.9);
 }
 
 void drawPointingHand(cairo_t* cr) {
-    whiteWithBlackBorder(cr, {
-        rect(7, 1.5, 3.6, 14, 1.8),               // index finger
-        rect(10.2, 8.6, 3.2, 8, 1.6),             // middle finger
-        rect(13, 9.2, 3.2, 8, 1.6),               // ring finger
-        rect(15.8, 10.4, 3, 7.5, 1.5),            // little finger
-        rect(6.6, 12.5, 12.2, 11, 3.6),           // palm
-        turnedRect(5.2, 15.6, 3, 7.5, -0.75),     // thumb
-    }, 0.8);
+    whiteWithBlackBorder(cr,
+                         {
+                             rect(7, 1.5, 3.6, 14, 1.8),           // index finger
+                             rect(10.2, 8.6, 3.2, 8, 1.6),         // middle finger
+                             rect(13, 9.2, 3.2, 8, 1.6),           // ring finger
+                             rect(15.8, 10.4, 3, 7.5, 1.5),        // little finger
+                             rect(6.6, 12.5, 12.2, 11, 3.6),       // palm
+                             turnedRect(5.2, 15.6, 3, 7.5, -0.75), // thumb
+                         },
+                         0.8);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.7);
-    for (const double x : {10.4, 13.2, 16.0})
-        cairo_move_to(cr, x, 12.6), cairo_line_to(cr, x, 15.4);
+    // The lines between the folded fingers.
+    for (const double x : {10.4, 13.2, 16.0}) {
+        cairo_move_to(cr, x, 12.6);
+        cairo_line_to(cr, x, 15.4);
+    }
     cairo_stroke(cr);
 }
 
 void drawOpenHand(cairo_t* cr) {
-    whiteWithBlackBorder(cr, {
-        rect(6.4, 6, 3.2, 10, 1.6),
-        rect(9.6, 3.5, 3.2, 11, 1.6),
-        rect(12.8, 3.5, 3.2, 11, 1.6),
-        rect(16, 5.5, 3.2, 10, 1.6),
-        rect(6.5, 11, 12.7, 10.5, 4),
-        turnedRect(5.4, 15.4, 3.2, 8, -0.7),
-    }, 0.8);
+    whiteWithBlackBorder(cr,
+                         {
+                             rect(6.4, 6, 3.2, 10, 1.6),
+                             rect(9.6, 3.5, 3.2, 11, 1.6),
+                             rect(12.8, 3.5, 3.2, 11, 1.6),
+                             rect(16, 5.5, 3.2, 10, 1.6),
+                             rect(6.5, 11, 12.7, 10.5, 4),
+                             turnedRect(5.4, 15.4, 3.2, 8, -0.7),
+                         },
+                         0.8);
 }
 
 void drawClosedHand(cairo_t* cr) {
-    whiteWithBlackBorder(cr, {
-        rect(6.6, 7, 3.2, 5, 1.6),
-        rect(9.8, 6.5, 3.2, 5, 1.6),
-        rect(13, 6.5, 3.2, 5, 1.6),
-        rect(16.2, 7, 3.2, 5, 1.6),
-        rect(6.5, 9, 12.7, 11, 4),
-        turnedRect(6.2, 13.6, 3, 5.5, -1.0),
-    }, 0.8);
+    whiteWithBlackBorder(cr,
+                         {
+                             rect(6.6, 7, 3.2, 5, 1.6),
+                             rect(9.8, 6.5, 3.2, 5, 1.6),
+                             rect(13, 6.5, 3.2, 5, 1.6),
+                             rect(16.2, 7, 3.2, 5, 1.6),
+                             rect(6.5, 9, 12.7, 11, 4),
+                             turnedRect(6.2, 13.6, 3, 5.5, -1.0),
+                         },
+                         0.8);
 }
 
 void drawCrosshair(cairo_t* cr) {
-    blackStrokesWithWhiteBorder(cr, [](cairo_t* c) {
-        cairo_new_path(c);
-        cairo_move_to(c, 12, 2.5);
-        cairo_line_to(c, 12, 21.5);
-        cairo_move_to(c, 2.5, 12);
-        cairo_line_to(c, 21.5, 12);
-    }, 1.2, 1);
+    blackStrokesWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            cairo_new_path(c);
+            cairo_move_to(c, 12, 2.5);
+            cairo_line_to(c, 12, 21.5);
+            cairo_move_to(c, 2.5, 12);
+            cairo_line_to(c, 21.5, 12);
+        },
+        1.2, 1);
 }
 
 void drawResizeLeftRight(cairo_t* cr) {
-    blackWithWhiteBorder(cr, [](cairo_t* c) {
-        polygon(c, {{2.5, 12}, {8, 6.5}, {8, 10}, {16, 10}, {16, 6.5}, {21.5, 12}, {16, 17.5}, {16, 14}, {8, 14},
-                    {8, 17.5}});
-    }, 1.1);
+    blackWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            polygon(c, {{2.5, 12},
+                        {8, 6.5},
+                        {8, 10},
+                        {16, 10},
+                        {16, 6.5},
+                        {21.5, 12},
+                        {16, 17.5},
+                        {16, 14},
+                        {8, 14},
+                        {8, 17.5}});
+        },
+        1.1);
 }
 
 void drawResizeUpDown(cairo_t* cr) {
-    blackWithWhiteBorder(cr, [](cairo_t* c) {
-        polygon(c, {{12, 2.5}, {17.5, 8}, {14, 8}, {14, 16}, {17.5, 16}, {12, 21.5}, {6.5, 16}, {10, 16}, {10, 8},
-                    {6.5, 8}});
-    }, 1.1);
+    blackWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            polygon(c, {{12, 2.5},
+                        {17.5, 8},
+                        {14, 8},
+                        {14, 16},
+                        {17.5, 16},
+                        {12, 21.5},
+                        {6.5, 16},
+                        {10, 16},
+                        {10, 8},
+                        {6.5, 8}});
+        },
+        1.1);
 }
 
 void drawNotAllowed(cairo_t* cr) {
-    blackStrokesWithWhiteBorder(cr, [](cairo_t* c) {
-        cairo_new_path(c);
-        cairo_arc(c, 12, 12, 8, 0, 2 * std::numbers::pi);
-        cairo_move_to(c, 6.4, 6.4);
-        cairo_line_to(c, 17.6, 17.6);
-    }, 2.4, 1);
+    blackStrokesWithWhiteBorder(
+        cr,
+        [](cairo_t* c) {
+            cairo_new_path(c);
+            cairo_arc(c, 12, 12, 8, 0, 2 * std::numbers::pi);
+            cairo_move_to(c, 6.4, 6.4);
+            cairo_line_to(c, 17.6, 17.6);
+        },
+        2.4, 1);
 }
 
 struct Artwork {
@@ -234,7 +279,8 @@ Artwork artwork(CursorShape shape) {
 
 // The artwork drawn `pixelHeight` pixels high; none when no bitmap can be made.
 std::optional<PixelPicture> pointerImage(const Artwork& art, int pixelHeight) {
-    const int pixelWidth = std::max(1, static_cast<int>(std::ceil(art.art.width * pixelHeight / art.art.height)));
+    const int pixelWidth =
+        std::max(1, static_cast<int>(std::ceil(art.art.width * pixelHeight / art.art.height)));
     PixelPicture image(pixelWidth, pixelHeight);
     CairoCanvas canvas(image);
     if (!canvas.ok())
@@ -343,7 +389,9 @@ struct Colour {
     double r = 0, g = 0, b = 0, a = 1;
 };
 
-Colour grey(double level, double alpha = 1) { return {level, level, level, alpha}; }
+Colour grey(double level, double alpha = 1) {
+    return {level, level, level, alpha};
+}
 
 struct Look {
     Colour text, secondary, highlight{0.04, 0.48, 1.0, 1}, highlightText{1, 1, 1, 1};
@@ -364,7 +412,9 @@ Look look(bool dark) {
     return l;
 }
 
-void setColour(cairo_t* cr, const Colour& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void setColour(cairo_t* cr, const Colour& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 enum class Face { regular, bold, logo };
 
@@ -386,7 +436,8 @@ struct LayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
 
-std::unique_ptr<PangoLayout, LayoutDeleter> layout(cairo_t* cr, const std::string& text, Face face, double points) {
+std::unique_ptr<PangoLayout, LayoutDeleter> layout(cairo_t* cr, const std::string& text, Face face,
+                                                   double points) {
     static const FontOptions fontOptions;
     PangoContext* context = pango_cairo_create_context(cr);
     pango_cairo_context_set_font_options(context, fontOptions.options);
@@ -404,7 +455,8 @@ std::unique_ptr<PangoLayout, LayoutDeleter> layout(cairo_t* cr, const std::strin
 // Measures texts in points with a context of its own.
 class TextMeasure {
 public:
-    TextMeasure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), context_(cairo_create(surface_)) {}
+    TextMeasure()
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), context_(cairo_create(surface_)) {}
     ~TextMeasure() {
         cairo_destroy(context_);
         cairo_surface_destroy(surface_);
@@ -453,7 +505,8 @@ struct Rect {
 void blur(std::vector<float>& alpha, int width, int height, double deviation) {
     if (deviation <= 0)
         return;
-    const int radius = std::max(1, static_cast<int>(std::lround(std::sqrt(12 * deviation * deviation / 3 + 1) / 2)));
+    const int radius =
+        std::max(1, static_cast<int>(std::lround(std::sqrt(12 * deviation * deviation / 3 + 1) / 2)));
     std::vector<float> line(static_cast<std::size_t>(std::max(width, height)));
     const auto pass = [&](int count, int length, auto at) {
         for (int i = 0; i < count; ++i) {
@@ -473,14 +526,16 @@ void blur(std::vector<float>& alpha, int width, int height, double deviation) {
             }
         }
     };
-    pass(height, width, [&](int y, int x) -> float& { return alpha[static_cast<std::size_t>(y * width + x)]; });
-    pass(width, height, [&](int x, int y) -> float& { return alpha[static_cast<std::size_t>(y * width + x)]; });
+    pass(height, width,
+         [&](int y, int x) -> float& { return alpha[static_cast<std::size_t>(y * width + x)]; });
+    pass(width, height,
+         [&](int x, int y) -> float& { return alpha[static_cast<std::size_t>(y * width + x)]; });
 }
 
 // A soft shadow of a shape (drawn by `shape` in the context's point space), offset
 // downward and blurred, laid under whatever is drawn next.
-void shadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, const Colour& colour, double offsetPoints,
-            double blurPoints, double scale) {
+void shadow(cairo_t* cr, const std::function<void(cairo_t*)>& shape, const Colour& colour,
+            double offsetPoints, double blurPoints, double scale) {
     cairo_surface_t* target = cairo_get_target(cr);
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
@@ -529,13 +584,16 @@ struct Level {
     double chosenTop = 0;
 };
 
-int pixels(double length) { return static_cast<int>(std::ceil(length)); }
+int pixels(double length) {
+    return static_cast<int>(std::ceil(length));
+}
 
-bool fits(double length) { return length >= 1 && length <= 8192; }
+bool fits(double length) {
+    return length >= 1 && length <= 8192;
+}
 
 // A bitmap drawn in points, y downward, at the stage's scale.
-template <class DrawInto>
-PixelPicture drawn(int width, int height, double scale, DrawInto draw) {
+template <class DrawInto> PixelPicture drawn(int width, int height, double scale, DrawInto draw) {
     PixelPicture picture(width, height);
     CairoCanvas canvas(picture);
     if (!canvas.ok())
@@ -550,7 +608,8 @@ PixelPicture drawn(int width, int height, double scale, DrawInto draw) {
 
 } // namespace
 
-MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, double frameWidth, double frameHeight) {
+MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, double frameWidth,
+                    double frameHeight) {
     const TextMeasure measure;
     const Look colours = look(dark);
     constexpr double fontPoints = 13;
@@ -578,8 +637,10 @@ MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, d
             const MenuPicture::Item& item = menu.items[i];
             widestTitle = std::max(widestTitle, measure.width(item.title, Face::regular, fontPoints));
             if (item.shortcut)
-                widestShortcut = std::max(widestShortcut, measure.width(*item.shortcut, Face::regular, fontPoints));
-            const double row = item.title.empty() ? MenuPicture::separatorRowHeight : MenuPicture::itemRowHeight;
+                widestShortcut =
+                    std::max(widestShortcut, measure.width(*item.shortcut, Face::regular, fontPoints));
+            const double row =
+                item.title.empty() ? MenuPicture::separatorRowHeight : MenuPicture::itemRowHeight;
             if (static_cast<std::int64_t>(i) < menu.chosen)
                 rowsBefore += row;
             height += row;
@@ -599,12 +660,14 @@ MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, d
     const double contentHeight = contentBottom + 16;
 
     const double byWidth = frameWidth > 0 ? frameWidth * 0.92 / std::max(contentWidth, 1.0) : wantedScale;
-    const double byHeight = frameHeight > 0
-                                ? std::max(0.25, (frameHeight * 0.86 - 26 * wantedScale) / std::max(contentHeight, 1.0))
-                                : wantedScale;
+    const double byHeight =
+        frameHeight > 0
+            ? std::max(0.25, (frameHeight * 0.86 - 26 * wantedScale) / std::max(contentHeight, 1.0))
+            : wantedScale;
     const double s = std::max(0.25, std::min({wantedScale, byWidth, byHeight}));
 
-    const double barWidth = frameWidth > 0 ? std::ceil(frameWidth) : std::ceil(std::max(naturalWidth, contentWidth) * s);
+    const double barWidth =
+        frameWidth > 0 ? std::ceil(frameWidth) : std::ceil(std::max(naturalWidth, contentWidth) * s);
     const double barHeight = std::max(1.0, std::ceil(34 * s));
     const double panelsWidth = std::ceil(contentWidth * s);
     const double panelsHeight = std::ceil(contentHeight * s);
@@ -686,15 +749,17 @@ MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, d
                         setColour(cr, colours.highlight);
                         cairo_fill(cr);
                     }
-                    const Colour& textColour =
-                        chosen ? colours.highlightText : item.enabled ? colours.text : colours.secondary;
+                    const Colour& textColour = chosen         ? colours.highlightText
+                                               : item.enabled ? colours.text
+                                                              : colours.secondary;
                     drawText(cr, item.title, Face::regular, fontPoints, p.x + 18, rowTop + 3, textColour);
                     if (item.submenu) {
-                        drawText(cr, "\u203A", Face::regular, fontPoints, p.right() - 20, rowTop + 2, textColour);
+                        drawText(cr, "\u203A", Face::regular, fontPoints, p.right() - 20, rowTop + 2,
+                                 textColour);
                     } else if (item.shortcut) {
                         const double width = measure.width(*item.shortcut, Face::regular, fontPoints);
-                        drawText(cr, *item.shortcut, Face::regular, fontPoints, p.right() - 14 - width, rowTop + 3,
-                                 chosen ? colours.highlightText : colours.secondary);
+                        drawText(cr, *item.shortcut, Face::regular, fontPoints, p.right() - 14 - width,
+                                 rowTop + 3, chosen ? colours.highlightText : colours.secondary);
                     }
                     rowTop += MenuPicture::itemRowHeight;
                 }
@@ -704,8 +769,9 @@ MenuStage menuStage(const MenuPicture& picture, double wantedScale, bool dark, d
     }
 
     const Rect chosen = titles.at(chosenTitle).rect;
-    stage.panelsLeft = frameWidth > 0 ? std::min(std::max(frameWidth - panelsWidth, 0.0), std::max((chosen.x - 16) * s, 0.0))
-                                      : (chosen.x - 16) * s;
+    stage.panelsLeft =
+        frameWidth > 0 ? std::min(std::max(frameWidth - panelsWidth, 0.0), std::max((chosen.x - 16) * s, 0.0))
+                       : (chosen.x - 16) * s;
     stage.panelsTop = 12 * s;
     stage.titleCenter = {(chosen.x + chosen.width / 2) * s, (chosen.y + chosen.height / 2) * s};
     for (const Level& level : levels)

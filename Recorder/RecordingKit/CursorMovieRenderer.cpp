@@ -34,7 +34,8 @@ constexpr std::int64_t durationTolerance = 100000000;
 constexpr double pulseSeconds = 0.34;
 
 // Draws a picture scaled to width × height with its top-left corner at (x, y).
-void lay(cairo_t* cr, const PixelPicture& picture, double x, double y, double width, double height, double alpha) {
+void lay(cairo_t* cr, const PixelPicture& picture, double x, double y, double width, double height,
+         double alpha) {
     if (picture.empty() || !(alpha > 0))
         return;
     CairoSource source(picture);
@@ -53,7 +54,8 @@ void lay(cairo_t* cr, const PixelPicture& picture, double x, double y, double wi
 }
 
 // A ring of the given diameter centred on a point.
-void ring(cairo_t* cr, const PixelPicture& clickRing, const CursorPoint& centre, double diameter, double alpha) {
+void ring(cairo_t* cr, const PixelPicture& clickRing, const CursorPoint& centre, double diameter,
+          double alpha) {
     lay(cr, clickRing, centre.x - diameter / 2, centre.y - diameter / 2, diameter, diameter, alpha);
 }
 
@@ -81,8 +83,9 @@ void copyPicture(const PixelPicture& source, PixelPicture& target) {
 
 // Draws the menu of a showing; false when its stage cannot be made, so that the frame is
 // drawn as if no menu showed.
-bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& playback, const CursorMenuShow& show,
-              std::int64_t t, const PixelPicture& clickRing, MenuStageCache& stages, double menuScale,
+bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& playback,
+              const CursorMenuShow& show, std::int64_t t, const PixelPicture& clickRing,
+              MenuStageCache& stages, double menuScale,
               const std::map<CursorShape, CursorArtwork::Glyph>& glyphs, int width, int height) {
     const CursorTrackDocument& document = playback.document();
     const MenuPicture& picture = show.picture;
@@ -90,7 +93,9 @@ bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& pla
     if (cached == stages.end()) {
         const bool dark = picture.dark.value_or(CursorArtwork::frameAppearsDark(source));
         try {
-            cached = stages.emplace(show.start, CursorArtwork::menuStage(picture, menuScale, dark, width, height)).first;
+            cached =
+                stages.emplace(show.start, CursorArtwork::menuStage(picture, menuScale, dark, width, height))
+                    .first;
         } catch (const RecordingError&) {
             return false;
         }
@@ -101,7 +106,9 @@ bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& pla
                                            static_cast<double>(show.end - show.start) / 1e9);
     const double fadeIn = MenuPicture::smoothstep(g / MenuPicture::barFadeSeconds);
     const double fadeOut =
-        g <= picture.closeFadeStart() ? 1 : std::clamp((picture.totalSeconds() - g) / MenuPicture::closeFadeSeconds, 0.0, 1.0);
+        g <= picture.closeFadeStart()
+            ? 1
+            : std::clamp((picture.totalSeconds() - g) / MenuPicture::closeFadeSeconds, 0.0, 1.0);
     const double visibility = fadeOut * fadeIn;
 
     const double veil = visibility * 0.18;
@@ -111,7 +118,8 @@ bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& pla
         cairo_fill(cr);
     }
     if (visibility > 0) {
-        const PixelPicture& bar = g >= MenuPicture::titleHighlightTime ? stage.barHighlighted : stage.barPlain;
+        const PixelPicture& bar =
+            g >= MenuPicture::titleHighlightTime ? stage.barHighlighted : stage.barPlain;
         lay(cr, bar, 0, -stage.scale * 6 * (1 - fadeIn), bar.width, bar.height, visibility);
     }
     for (std::size_t i = 0; i < stage.panels.size(); ++i) {
@@ -139,7 +147,8 @@ bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& pla
             if (!(at <= g && g < at + pulseSeconds))
                 continue;
             const double progress = (g - at) / pulseSeconds;
-            ring(cr, clickRing, centre, (progress * 1.2 + 0.65) * document.cursorSize, fadeOut * (1 - progress));
+            ring(cr, clickRing, centre, (progress * 1.2 + 0.65) * document.cursorSize,
+                 fadeOut * (1 - progress));
         }
     }
     const auto before = playback.pose(show.start);
@@ -164,7 +173,8 @@ void composeFrame(const PixelPicture& source, const CursorPlayback& playback, st
     const CursorTrackDocument& document = playback.document();
 
     for (const CursorClick& click : playback.clicks(t, clickLookBack)) {
-        const double age = static_cast<double>(t - click.timeNanoseconds) / static_cast<double>(clickLookBack);
+        const double age =
+            static_cast<double>(t - click.timeNanoseconds) / static_cast<double>(clickLookBack);
         ring(cr, clickRing, click.point, document.cursorSize * (age * 1.2 + 0.65), 1 - age);
     }
 
@@ -203,10 +213,10 @@ std::string descriptionOf(const std::exception& error) {
 
 } // namespace
 
-std::filesystem::path render(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& track,
-                             const std::string& outputName, RecordingCodec codec, std::int64_t fps,
-                             RecordingValidationMode validationMode, const WarningsAction& onWarnings,
-                             std::stop_token stop) {
+std::filesystem::path render(const std::filesystem::path& directory,
+                             const std::optional<std::filesystem::path>& track, const std::string& outputName,
+                             RecordingCodec codec, std::int64_t fps, RecordingValidationMode validationMode,
+                             const WarningsAction& onWarnings, std::stop_token stop) {
     // Checks: nothing is written until every one has passed.
     if (!takeCodecs().contains(codec) || (fps != 30 && fps != 60) || !outputName.ends_with(".mov") ||
         outputName.find('/') != std::string::npos || outputName == ".mov" || outputName == "tutorial.mov")
@@ -221,7 +231,8 @@ std::filesystem::path render(const std::filesystem::path& directory, const std::
     CursorPlayback playback(CursorTrackDocument::decode(PlatformKit::readFile(trackFile)));
     const CursorTrackDocument& document = playback.document();
     if (document.video != "tutorial.mov")
-        throw RecordingError::invalid("Render against this session's clean tutorial.mov, not an arbitrary video path.");
+        throw RecordingError::invalid(
+            "Render against this session's clean tutorial.mov, not an arbitrary video path.");
 
     const std::filesystem::path output = directory / outputName;
     if (::lstat(output.c_str(), &status) == 0)
@@ -233,17 +244,20 @@ std::filesystem::path render(const std::filesystem::path& directory, const std::
     const std::int64_t width = master.width();
     const std::int64_t height = master.height();
     if (std::abs(width - document.pixelWidth) > 1 || std::abs(height - document.pixelHeight) > 1)
-        throw RecordingError::invalid("Cursor track (" + dimension(document.pixelWidth, document.pixelHeight) +
-                                      ") and master (" + dimension(width, height) + ") pixel dimensions differ.");
+        throw RecordingError::invalid(
+            "Cursor track (" + dimension(document.pixelWidth, document.pixelHeight) + ") and master (" +
+            dimension(width, height) + ") pixel dimensions differ.");
     const auto masterDuration = master.duration();
     if (!masterDuration || std::abs(*masterDuration - document.durationNanoseconds) > durationTolerance)
-        throw RecordingError::invalid("Cursor track and master durations differ. Do not retime only one of them.");
+        throw RecordingError::invalid(
+            "Cursor track and master durations differ. Do not retime only one of them.");
     if (master.startDecoding() != MovieFrameReader::DecoderStart::started)
         throw RecordingError::io("Cannot decode the master.");
     MovieFrameWriter writer(output);
     if (!writer.addVideoInput(VideoEncoding::settings(codec, width, height, fps)))
-        throw RecordingError::io("Encoder rejected native dimensions. Choose a different codec; no downscaling was "
-                                 "performed.");
+        throw RecordingError::io(
+            "Encoder rejected native dimensions. Choose a different codec; no downscaling was "
+            "performed.");
 
     // Writing: from here every failure removes the unfinished movie (the writer does so
     // when it goes away unfinished).
@@ -307,10 +321,10 @@ std::filesystem::path render(const std::filesystem::path& directory, const std::
         options.sortedKeys = false;
         writeNewFile(directory / reportName, DodedaZid::JSONWriter::encode(validated.json(), options), 0600);
     } catch (const std::exception& error) {
-        warnings.push_back({"validation_report_write_failed",
-                            "Cursor video validated; optional diagnostic report could not be saved: " +
-                                descriptionOf(error),
-                            reportName});
+        warnings.push_back(
+            {"validation_report_write_failed",
+             "Cursor video validated; optional diagnostic report could not be saved: " + descriptionOf(error),
+             reportName});
     }
     if (onWarnings)
         onWarnings(warnings);

@@ -31,10 +31,11 @@ using WarningsAction = std::function<void(const std::vector<RecordingCore::Recor
 // the renderer's messages, passes on the errors of the track, the movie libraries, the
 // validator and the file system, and throws CancellationError when asked to stop; a
 // movie that was not finished is removed.
-std::filesystem::path render(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& track,
-                             const std::string& outputName, RecordingCore::RecordingCodec codec, std::int64_t fps,
-                             RecordingCore::RecordingValidationMode validationMode, const WarningsAction& onWarnings = {},
-                             std::stop_token stop = {});
+std::filesystem::path render(const std::filesystem::path& directory,
+                             const std::optional<std::filesystem::path>& track, const std::string& outputName,
+                             RecordingCore::RecordingCodec codec, std::int64_t fps,
+                             RecordingCore::RecordingValidationMode validationMode,
+                             const WarningsAction& onWarnings = {}, std::stop_token stop = {});
 
 // The pixel size of a movie's first video track; none when it cannot be read.
 std::optional<std::pair<std::int64_t, std::int64_t>> pixelSize(const std::filesystem::path& movie);
@@ -49,6 +50,7 @@ using MenuStageCache = std::map<std::int64_t, CursorArtwork::MenuStage>;
 // is left out and a shape without a glyph draws no pointer.
 void composeFrame(const PixelPicture& source, const RecordingCore::CursorPlayback& playback, std::int64_t t,
                   const PixelPicture& clickRing, MenuStageCache& stages, double menuScale,
-                  const std::map<RecordingCore::CursorShape, CursorArtwork::Glyph>& glyphs, PixelPicture& target);
+                  const std::map<RecordingCore::CursorShape, CursorArtwork::Glyph>& glyphs,
+                  PixelPicture& target);
 
 } // namespace RecordingKit::CursorMovieRenderer

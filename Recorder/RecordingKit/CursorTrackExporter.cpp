@@ -59,7 +59,8 @@ CursorExportMap readExportMap(const std::filesystem::path& file) {
                 throw RecordingError::invalid("Malformed video export map.");
             return *parsed;
         };
-        spans.push_back({number("scene"), number("recordingStartNs"), number("exportStartNs"), number("durationNs")});
+        spans.push_back(
+            {number("scene"), number("recordingStartNs"), number("exportStartNs"), number("durationNs")});
     }
     return CursorExportMap(std::move(spans));
 }
@@ -168,7 +169,8 @@ std::string exportTrack(const std::filesystem::path& directory, const CaptureTra
                                  std::move(events));
     // A track that cannot be played is never written.
     const CursorPlayback check(std::move(document));
-    PlatformKit::writeFileAtomically(directory / CursorTrackDocument::fileName, check.document().encoded(), 0600);
+    PlatformKit::writeFileAtomically(directory / CursorTrackDocument::fileName, check.document().encoded(),
+                                     0600);
     return std::string(CursorTrackDocument::fileName);
 }
 

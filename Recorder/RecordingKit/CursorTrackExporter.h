@@ -19,7 +19,8 @@ namespace RecordingKit::CursorTrackExporter {
 // picture size is the master's when it is within a pixel of the capture's, else the
 // capture's. Throws RecordingError, the journal reader's errors and the file system's;
 // nothing is written then.
-std::string exportTrack(const std::filesystem::path& directory, const RecordingCore::CaptureTransform& transform,
+std::string exportTrack(const std::filesystem::path& directory,
+                        const RecordingCore::CaptureTransform& transform,
                         const std::optional<std::pair<std::int64_t, std::int64_t>>& master);
 
 } // namespace RecordingKit::CursorTrackExporter

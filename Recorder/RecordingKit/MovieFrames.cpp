@@ -37,7 +37,8 @@ std::string errorText(int error) {
 
 // Halves away from zero, the rounding of every time the recorder reads.
 std::int64_t toNanoseconds(std::int64_t value, AVRational base) {
-    return av_rescale_q_rnd(value, base, nanosecond, static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return av_rescale_q_rnd(value, base, nanosecond,
+                            static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
 }
 
 struct FrameDeleter {
@@ -101,16 +102,17 @@ struct MovieFrameReader::State {
     PixelPicture picture(const AVFrame& decoded) {
         const int space = decoded.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : decoded.colorspace;
         const int range = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-        if (!scale || scaleWidth != decoded.width || scaleHeight != decoded.height || scaleFormat != decoded.format ||
-            scaleSpace != space || scaleRange != range) {
-            scale.reset(sws_getContext(decoded.width, decoded.height, static_cast<AVPixelFormat>(decoded.format),
-                                       decoded.width, decoded.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                       nullptr));
+        if (!scale || scaleWidth != decoded.width || scaleHeight != decoded.height ||
+            scaleFormat != decoded.format || scaleSpace != space || scaleRange != range) {
+            scale.reset(sws_getContext(
+                decoded.width, decoded.height, static_cast<AVPixelFormat>(decoded.format), decoded.width,
+                decoded.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (!scale)
-                throw RecordingError::io("The movie " + name + " has frames in a pixel format that cannot be converted.");
+                throw RecordingError::io("The movie " + name +
+                                         " has frames in a pixel format that cannot be converted.");
             const int* coefficients = sws_getCoefficients(space);
-            sws_setColorspaceDetails(scale.get(), coefficients, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                                     1 << 16, 1 << 16);
+            sws_setColorspaceDetails(scale.get(), coefficients, range, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     0, 1 << 16, 1 << 16);
             scaleWidth = decoded.width;
             scaleHeight = decoded.height;
             scaleFormat = decoded.format;
@@ -129,9 +131,11 @@ MovieFrameReader::MovieFrameReader(const std::filesystem::path& movie) : state_(
     state_->name = movie.filename().string();
     const std::string path = movie.string();
     if (const int result = avformat_open_input(&state_->format, path.c_str(), nullptr, nullptr); result < 0)
-        throw RecordingError::io("The movie " + state_->name + " could not be opened: " + errorText(result) + ".");
+        throw RecordingError::io("The movie " + state_->name + " could not be opened: " + errorText(result) +
+                                 ".");
     if (const int result = avformat_find_stream_info(state_->format, nullptr); result < 0)
-        throw RecordingError::io("The movie " + state_->name + " could not be read: " + errorText(result) + ".");
+        throw RecordingError::io("The movie " + state_->name + " could not be read: " + errorText(result) +
+                                 ".");
     for (unsigned i = 0; i < state_->format->nb_streams; ++i) {
         if (state_->format->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
             continue;
@@ -143,11 +147,17 @@ MovieFrameReader::MovieFrameReader(const std::filesystem::path& movie) : state_(
 
 MovieFrameReader::~MovieFrameReader() = default;
 
-int MovieFrameReader::videoTrackCount() const { return state_->videoTracks; }
+int MovieFrameReader::videoTrackCount() const {
+    return state_->videoTracks;
+}
 
-int MovieFrameReader::width() const { return state_->video()->codecpar->width; }
+int MovieFrameReader::width() const {
+    return state_->video()->codecpar->width;
+}
 
-int MovieFrameReader::height() const { return state_->video()->codecpar->height; }
+int MovieFrameReader::height() const {
+    return state_->video()->codecpar->height;
+}
 
 std::string MovieFrameReader::codecTag() const {
     const std::uint32_t tag = state_->video()->codecpar->codec_tag;
@@ -271,7 +281,8 @@ int writeBytes(void* opaque, std::uint8_t* bytes, int count) {
     auto* file = static_cast<OutputFile*>(opaque);
     int written = 0;
     while (written < count) {
-        const ssize_t result = ::write(file->fd.get(), bytes + written, static_cast<std::size_t>(count - written));
+        const ssize_t result =
+            ::write(file->fd.get(), bytes + written, static_cast<std::size_t>(count - written));
         if (result < 0) {
             if (errno == EINTR)
                 continue;
@@ -354,9 +365,12 @@ struct MovieFrameWriter::State {
     }
 };
 
-MovieFrameWriter::MovieFrameWriter(std::filesystem::path movie) : movie_(std::move(movie)), state_(std::make_unique<State>()) {}
+MovieFrameWriter::MovieFrameWriter(std::filesystem::path movie)
+    : movie_(std::move(movie)), state_(std::make_unique<State>()) {}
 
-MovieFrameWriter::~MovieFrameWriter() { cancel(); }
+MovieFrameWriter::~MovieFrameWriter() {
+    cancel();
+}
 
 bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
     State& s = *state_;
@@ -365,7 +379,8 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
                               : settings.codec == RecordingCodec::h264 ? "libx264"
                                                                        : "prores_ks";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoderName);
-    if (!codec || settings.width < 1 || settings.height < 1 || settings.width > 16384 || settings.height > 16384)
+    if (!codec || settings.width < 1 || settings.height < 1 || settings.width > 16384 ||
+        settings.height > 16384)
         return false;
     s.encoder.reset(avcodec_alloc_context3(codec));
     if (!s.encoder)
@@ -397,7 +412,8 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
                 av_opt_set(e.priv_data, "profile", "high", 0);
         } else {
             if (compression->quality)
-                av_opt_set_double(e.priv_data, "crf", VideoEncoding::hevcRateFactor(*compression->quality), 0);
+                av_opt_set_double(e.priv_data, "crf", VideoEncoding::hevcRateFactor(*compression->quality),
+                                  0);
             const std::string parameters =
                 std::string("log-level=error") + (compression->allowFrameReordering ? "" : ":bframes=0");
             av_opt_set(e.priv_data, "x265-params", parameters.c_str(), 0);
@@ -411,8 +427,8 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
         s.encoder.reset();
         return false;
     }
-    s.scale.reset(sws_getContext(e.width, e.height, AV_PIX_FMT_BGRA, e.width, e.height, e.pix_fmt, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr));
+    s.scale.reset(sws_getContext(e.width, e.height, AV_PIX_FMT_BGRA, e.width, e.height, e.pix_fmt,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s.scale) {
         s.encoder.reset();
         return false;
@@ -437,7 +453,8 @@ void MovieFrameWriter::start() {
         s.fail("Cannot create the movie", result);
     constexpr int bufferSize = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-    s.io = buffer ? avio_alloc_context(buffer, bufferSize, 1, &s.file, nullptr, writeBytes, seekBytes) : nullptr;
+    s.io =
+        buffer ? avio_alloc_context(buffer, bufferSize, 1, &s.file, nullptr, writeBytes, seekBytes) : nullptr;
     if (!s.io) {
         av_free(buffer);
         throw RecordingError::io("Out of memory for the movie file.");
@@ -451,7 +468,7 @@ void MovieFrameWriter::start() {
     s.stream->time_base = nanosecond;
     if (const int result = avcodec_parameters_from_context(s.stream->codecpar, s.encoder.get()); result < 0)
         s.fail("Cannot describe the video track", result);
-    const char* tag = s.settings.codec == RecordingCodec::hevc ? "hvc1"
+    const char* tag = s.settings.codec == RecordingCodec::hevc   ? "hvc1"
                       : s.settings.codec == RecordingCodec::h264 ? "avc1"
                                                                  : "ap4h";
     s.stream->codecpar->codec_tag = MKTAG(tag[0], tag[1], tag[2], tag[3]);

@@ -9,7 +9,8 @@
 namespace RecordingKit {
 
 void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-    const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     const std::filesystem::path temporary =
         folder / ("." + path.filename().string() + "." + PlatformKit::UUID::random().lowercaseText());
     try {

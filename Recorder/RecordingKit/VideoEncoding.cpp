@@ -11,7 +11,8 @@ namespace VideoEncoding {
 
 using RecordingCore::RecordingCodec;
 
-VideoEncodingSettings settings(RecordingCodec codec, std::int64_t width, std::int64_t height, std::int64_t fps) {
+VideoEncodingSettings settings(RecordingCodec codec, std::int64_t width, std::int64_t height,
+                               std::int64_t fps) {
     VideoEncodingSettings settings;
     settings.codec = codec;
     settings.width = width;

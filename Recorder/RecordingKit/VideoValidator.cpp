@@ -33,17 +33,21 @@ ValidatedVideo ValidatedVideo::fromJSON(const JSONValue& json, const std::string
         video.finalFrameSignature.push_back(static_cast<std::uint8_t>(byte));
     }
     video.referenceFinalFrameMatched = reader.optionalBool("referenceFinalFrameMatched");
-    video.validationMode = reader.optionalWord<RecordingValidationMode>("validationMode", parseRecordingValidationMode)
-                               .value_or(RecordingValidationMode::standard);
+    video.validationMode =
+        reader.optionalWord<RecordingValidationMode>("validationMode", parseRecordingValidationMode)
+            .value_or(RecordingValidationMode::standard);
     video.finalFrameComparison = reader.optionalRecord<FinalFrameComparison>("finalFrameComparison");
-    video.warnings = reader.optionalRecords<RecordingWarning>("warnings").value_or(std::vector<RecordingWarning>{});
+    video.warnings =
+        reader.optionalRecords<RecordingWarning>("warnings").value_or(std::vector<RecordingWarning>{});
     return video;
 }
 
 JSONValue ValidatedVideo::json() const {
     RecordWriter writer;
-    writer.set("file", file).set("codec", codec).set("pixelWidth", jsonInteger(pixelWidth)).set(
-        "pixelHeight", jsonInteger(pixelHeight));
+    writer.set("file", file)
+        .set("codec", codec)
+        .set("pixelWidth", jsonInteger(pixelWidth))
+        .set("pixelHeight", jsonInteger(pixelHeight));
     writer.setIfPresent("encodedTiming", encodedTiming);
     writer.set("timing", timing.json());
     JSONValue::Array bytes;
@@ -65,7 +69,9 @@ namespace VideoValidator {
 
 namespace {
 
-[[noreturn]] void fault(const char* message) { throw RecordingError::io(message); }
+[[noreturn]] void fault(const char* message) {
+    throw RecordingError::io(message);
+}
 
 std::string descriptionOf(const std::exception& error) {
     if (const auto* recording = dynamic_cast<const RecordingError*>(&error))
@@ -99,7 +105,8 @@ ValidatedVideo validate(const Request& request, std::stop_token stop) {
             encodedTiming = auditEncodedTiming(request.url);
         } catch (const RecordingError& error) {
             checkCancellation(stop);
-            warnings.push_back({"encoded_timing_diagnostic", "Compressed timing audit: " + error.description(), {}});
+            warnings.push_back(
+                {"encoded_timing_diagnostic", "Compressed timing audit: " + error.description(), {}});
         }
     }
 
@@ -141,11 +148,13 @@ ValidatedVideo validate(const Request& request, std::stop_token stop) {
 
     const PixelPicture last = reader.lastPicture();
     if (last.empty())
-        warnings.push_back({"final_frame_preview_unavailable",
-                            "The video decoded, but its final-frame diagnostic preview could not be generated.",
-                            {}});
+        warnings.push_back(
+            {"final_frame_preview_unavailable",
+             "The video decoded, but its final-frame diagnostic preview could not be generated.",
+             {}});
     std::vector<std::uint8_t> signature = finalFrameSignature(last);
-    FinalFrameComparison comparison = FinalFrameComparison::compare(request.expectedFinalSignature, signature);
+    FinalFrameComparison comparison =
+        FinalFrameComparison::compare(request.expectedFinalSignature, signature);
     warnings.insert(warnings.end(), comparison.warnings.begin(), comparison.warnings.end());
 
     if (request.finalFrameURL && !last.empty()) {
@@ -156,9 +165,10 @@ ValidatedVideo validate(const Request& request, std::stop_token stop) {
             else
                 PlatformKit::writeFileAtomically(*request.finalFrameURL, png, 0600);
         } catch (const std::exception& error) {
-            warnings.push_back({"final_frame_preview_write_failed",
-                                "Readable video retained; diagnostic preview could not be saved: " + descriptionOf(error),
-                                {}});
+            warnings.push_back(
+                {"final_frame_preview_write_failed",
+                 "Readable video retained; diagnostic preview could not be saved: " + descriptionOf(error),
+                 {}});
         }
     }
 

@@ -23,8 +23,8 @@ namespace {
 
 using RecordingCore::RecordingError;
 
-const char* const usage =
-    "Usage: pointerburn --directory SESSION [--track EDITED.json] [--output new.mov] [--codec hevc|h264] [--fps 30|60]";
+const char* const usage = "Usage: pointerburn --directory SESSION [--track EDITED.json] [--output new.mov] "
+                          "[--codec hevc|h264] [--fps 30|60]";
 
 // A decimal integer with an optional sign and nothing else.
 std::optional<std::int64_t> integer(std::string_view text) {
@@ -55,15 +55,16 @@ std::filesystem::path run(const std::vector<std::string>& arguments) {
     std::map<std::string, std::string> values;
     for (std::size_t i = 0; i < arguments.size(); i += 2) {
         const std::string& name = arguments[i];
-        const bool known = name == "--directory" || name == "--track" || name == "--output" || name == "--codec" ||
-                           name == "--fps";
+        const bool known = name == "--directory" || name == "--track" || name == "--output" ||
+                           name == "--codec" || name == "--fps";
         if (!known || values.contains(name))
             throw RecordingError::invalid("Unknown or duplicate renderer argument.");
         values[name] = arguments[i + 1];
     }
     if (!values.contains("--directory"))
         throw RecordingError::invalid(usage);
-    const auto codec = RecordingCore::parseRecordingCodec(values.contains("--codec") ? values["--codec"] : "hevc");
+    const auto codec =
+        RecordingCore::parseRecordingCodec(values.contains("--codec") ? values["--codec"] : "hevc");
     if (!codec || !RecordingCore::takeCodecs().contains(*codec))
         throw RecordingError::invalid("Invalid codec or FPS.");
     const auto fps = integer(values.contains("--fps") ? values["--fps"] : "60");
@@ -75,8 +76,8 @@ std::filesystem::path run(const std::vector<std::string>& arguments) {
         track = std::filesystem::absolute(values["--track"]);
     const std::string output = values.contains("--output") ? values["--output"] : "tutorial-with-cursor.mov";
     // Validation warnings stay in the movie's report; the command does not print them.
-    return RecordingKit::CursorMovieRenderer::render(absolute(values["--directory"]), track, output, *codec, *fps,
-                                                     RecordingCore::RecordingValidationMode::standard);
+    return RecordingKit::CursorMovieRenderer::render(absolute(values["--directory"]), track, output, *codec,
+                                                     *fps, RecordingCore::RecordingValidationMode::standard);
 }
 
 } // namespace
@@ -84,8 +85,12 @@ std::filesystem::path run(const std::vector<std::string>& arguments) {
 // libx265 keeps one parameter block of every encoder it opens, and fontconfig its font
 // lists, until the process ends. A build with the leak checker must not turn every
 // finished render into a failed run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libx264.so\nleak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\nleak:libx264.so\nleak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 int main(int argc, char** argv) {
     // The command reports failures itself, one line each.

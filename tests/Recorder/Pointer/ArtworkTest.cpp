@@ -61,7 +61,7 @@ TEST(CursorArtwork, ClickRingIsABlueCircleOfRadius56) {
     ASSERT_EQ(ring.height, 128);
     const std::uint8_t* top = ring.row(8) + 64 * 4;
     EXPECT_NEAR(top[3], 230, 2);
-    EXPECT_NEAR(top[0], 230, 2);      // blue 1.0, premultiplied
+    EXPECT_NEAR(top[0], 230, 2);       // blue 1.0, premultiplied
     EXPECT_NEAR(top[2], 0.1 * 230, 2); // red 0.1
     EXPECT_EQ(alphaAt(ring, 64, 64), 0);
     EXPECT_EQ(alphaAt(ring, 1, 1), 0);
@@ -88,7 +88,8 @@ TEST(CursorArtwork, AFrameIsDarkWhenItsTopBandIs) {
     EXPECT_FALSE(CursorArtwork::frameAppearsDark(PixelPicture()));
 }
 
-MenuPicture::Item item(std::string title, std::optional<std::string> shortcut = std::nullopt, bool submenu = false) {
+MenuPicture::Item item(std::string title, std::optional<std::string> shortcut = std::nullopt,
+                       bool submenu = false) {
     return {std::move(title), std::move(shortcut), true, submenu};
 }
 
@@ -97,7 +98,8 @@ MenuPicture twoLevels() {
     picture.path = {"File", "Export", "PNG"};
     picture.menus = {{{item("New", "⌘N"), item(""), item("Export", std::nullopt, true)}, 2},
                      {{item("PDF"), item("PNG", "⇧⌘E")}, 1}};
-    picture.barTitles = std::vector<std::string>{std::string(MenuPicture::logoTitle), "Preview", "File", "Edit"};
+    picture.barTitles =
+        std::vector<std::string>{std::string(MenuPicture::logoTitle), "Preview", "File", "Edit"};
     picture.chosenBarIndex = 2;
     return picture;
 }
@@ -137,7 +139,8 @@ TEST(CursorArtwork, ALooksDarkOrLightBesideItsTitles) {
     EXPECT_NEAR(darkFill[1], 0.14 * 0.96 * 255, 3);
     // The chosen title is filled with the highlight blue only in the highlighted bar.
     const double chosenX = light.titleCenter.x - 12;
-    const std::uint8_t* plain = light.barPlain.row(static_cast<int>(light.titleCenter.y) - 8) + static_cast<int>(chosenX) * 4;
+    const std::uint8_t* plain =
+        light.barPlain.row(static_cast<int>(light.titleCenter.y) - 8) + static_cast<int>(chosenX) * 4;
     const std::uint8_t* highlighted =
         light.barHighlighted.row(static_cast<int>(light.titleCenter.y) - 8) + static_cast<int>(chosenX) * 4;
     EXPECT_LT(plain[0] - plain[2], 10);
@@ -160,8 +163,9 @@ TEST(CursorArtwork, ThePointerTravelsFromItsStartOverTheMenuToItsEnd) {
     const CursorPoint end{50, 600};
     EXPECT_EQ(stage.pointerPoint(0, picture, start, end), start);
     EXPECT_EQ(stage.pointerPoint(picture.levelOpenStart(0), picture, start, end), stage.titleCenter);
-    EXPECT_EQ(stage.pointerPoint(picture.levelOpenStart(0) + picture.levelGlideSeconds(0), picture, start, end),
-              stage.rowCenters[0]);
+    EXPECT_EQ(
+        stage.pointerPoint(picture.levelOpenStart(0) + picture.levelGlideSeconds(0), picture, start, end),
+        stage.rowCenters[0]);
     EXPECT_EQ(stage.pointerPoint(picture.pressSeconds(), picture, start, end), stage.rowCenters[1]);
     EXPECT_EQ(stage.pointerPoint(picture.totalSeconds(), picture, start, end), end);
 

@@ -97,7 +97,8 @@ TEST(ComposeFrame, ThePointerGlyphLiesWithItsHotSpotOnThePoint) {
     scene.height = 1080;
     scene.width = 200;
     scene.source = pattern(200, 1080);
-    CursorTrackDocument track("tutorial.mov", 200, 1080, 5000000000, 32, {event(0, "pointer.move", CursorPoint{100, 50})});
+    CursorTrackDocument track("tutorial.mov", 200, 1080, 5000000000, 32,
+                              {event(0, "pointer.move", CursorPoint{100, 50})});
     const CursorPlayback playback(track);
     const auto frame = scene.compose(playback, 10, {{CursorShape::arrow, square(32, 2, 3)}});
     // Its lower-left corner at (98, 1001) counted from the bottom: rows 47 to 78 from the top.
@@ -109,8 +110,8 @@ TEST(ComposeFrame, ThePointerGlyphLiesWithItsHotSpotOnThePoint) {
 }
 
 TEST(ComposeFrame, AClickRingGrowsAndFadesOverItsLife) {
-    const CursorPlayback playback(document({event(0, "pointer.move", CursorPoint{160, 120}),
-                                            event(1000000000, "pointer.down")}));
+    const CursorPlayback playback(
+        document({event(0, "pointer.move", CursorPoint{160, 120}), event(1000000000, "pointer.down")}));
     const auto glyphs = CursorArtwork::glyphs(20);
     const auto glyphBox = [&](const CursorPoint& point) {
         const auto& arrow = glyphs.at(CursorShape::arrow);
@@ -144,8 +145,8 @@ TEST(ComposeFrame, AClickRingGrowsAndFadesOverItsLife) {
 TEST(ComposeFrame, WithoutClickEffectsOnlyThePointerIsDrawn) {
     const auto glyphs = CursorArtwork::glyphs(20);
     Scene scene;
-    const CursorPlayback quiet(document({event(0, "pointer.move", CursorPoint{160, 120}),
-                                         event(1000000000, "pointer.down")}, false));
+    const CursorPlayback quiet(document(
+        {event(0, "pointer.move", CursorPoint{160, 120}), event(1000000000, "pointer.down")}, false));
     const auto frame = scene.compose(quiet, 1100000000, glyphs);
     EXPECT_EQ(compare(frame, scene.compose(quiet, 900000000, glyphs), {}).changed, 0);
 
@@ -153,7 +154,8 @@ TEST(ComposeFrame, WithoutClickEffectsOnlyThePointerIsDrawn) {
     CursorTrackFrame grab = event(0, "pointer.move", CursorPoint{160, 120});
     grab.shape = CursorShape::grab;
     const CursorPlayback loud(document({grab, event(1000000000, "pointer.down")}));
-    const std::map<CursorShape, CursorArtwork::Glyph> arrowOnly = {{CursorShape::arrow, glyphs.at(CursorShape::arrow)}};
+    const std::map<CursorShape, CursorArtwork::Glyph> arrowOnly = {
+        {CursorShape::arrow, glyphs.at(CursorShape::arrow)}};
     EXPECT_EQ(compare(scene.compose(loud, 900000000, arrowOnly), scene.source, {}).changed, 0);
     EXPECT_GT(compare(scene.compose(loud, 1100000000, arrowOnly), scene.source, {}).changed, 0);
 }

@@ -1,7 +1,7 @@
 // Where a take's pointer starts: an explicit window point, or where the previous take of
 // the same window stopped, found among real take folders.
-#include "PointerTestSupport.h"
 #include "Recorder/RecordingCore/CursorStart.h"
+#include "PointerTestSupport.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <gmock/gmock.h>
@@ -14,12 +14,15 @@ using PointerTests::TemporaryFolder;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-const std::string advice = " Pass explicit cursor_start {x,y} in window points, or omit cursor_start for the default start.";
+const std::string advice =
+    " Pass explicit cursor_start {x,y} in window points, or omit cursor_start for the default start.";
 
 TEST(CursorStart, AnExplicitStartMustLieInsideTheWindow) {
-    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{NAN, 0}, {0, INFINITY}, {-1, 0}, {0, -0.5}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{NAN, 0}, {0, INFINITY}, {-1, 0}, {0, -0.5}})
         EXPECT_THAT([&] { CursorStart::explicitPoint(x, y); },
-                    ThrowsMessage<RecordingError>(StrEq("cursor_start {x,y} must be finite, non-negative window points.")));
+                    ThrowsMessage<RecordingError>(
+                        StrEq("cursor_start {x,y} must be finite, non-negative window points.")));
     EXPECT_NO_THROW(CursorStart::explicitPoint(-0.0, 0));
 
     const CoordinateRect window{100, 50, 1280, 800};
@@ -27,11 +30,13 @@ TEST(CursorStart, AnExplicitStartMustLieInsideTheWindow) {
     EXPECT_EQ(start.global, (CursorPoint{1379.5, 60}));
     EXPECT_EQ(start.shape, CursorShape::arrow);
     EXPECT_THAT([&] { CursorStart::explicitPoint(1280, 10).resolved(window); },
-                ThrowsMessage<RecordingError>(StrEq("cursor_start (1280, 10) lies outside the 1280 \u00D7 800 selected "
-                                                    "window. Use window points (0,0 = window top-left).")));
-    EXPECT_THAT([&] { CursorStart::explicitPoint(5000.25, 3.14159).resolved(window); },
-                ThrowsMessage<RecordingError>(StrEq("cursor_start (5000.25, 3.14) lies outside the 1280 \u00D7 800 "
-                                                    "selected window. Use window points (0,0 = window top-left).")));
+                ThrowsMessage<RecordingError>(
+                    StrEq("cursor_start (1280, 10) lies outside the 1280 \u00D7 800 selected "
+                          "window. Use window points (0,0 = window top-left).")));
+    EXPECT_THAT(
+        [&] { CursorStart::explicitPoint(5000.25, 3.14159).resolved(window); },
+        ThrowsMessage<RecordingError>(StrEq("cursor_start (5000.25, 3.14) lies outside the 1280 \u00D7 800 "
+                                            "selected window. Use window points (0,0 = window top-left).")));
 }
 
 TEST(CursorStart, APreviousWindowMustHaveTheSameSizeWithinHalfAPoint) {
@@ -41,15 +46,19 @@ TEST(CursorStart, APreviousWindowMustHaveTheSameSizeWithinHalfAPoint) {
     previous.previousWindow = CoordinateRect{0, 0, 1440.5, 900};
     EXPECT_NO_THROW(previous.resolved({0, 0, 1440, 900}));
     previous.previousWindow = CoordinateRect{0, 0, 1440, 900};
-    const std::string refused = "cursor_start: the previous take used a 1440 \u00D7 900 window; the selected window is "
-                                "1280 \u00D7 800. Restore the size or pass explicit cursor_start {x,y}.";
+    const std::string refused =
+        "cursor_start: the previous take used a 1440 \u00D7 900 window; the selected window is "
+        "1280 \u00D7 800. Restore the size or pass explicit cursor_start {x,y}.";
     EXPECT_THAT([&] { previous.resolved({0, 0, 1280, 800}); }, ThrowsMessage<RecordingError>(StrEq(refused)));
     EXPECT_THROW(previous.resolved({0, 0, 1440.51, 900}), RecordingError);
     previous.take = "7B2C";
-    EXPECT_THAT([&] { previous.resolved({0, 0, 1439.25, 900}); },
-                ThrowsMessage<RecordingError>(StrEq("cursor_start: 7B2C used a 1440 \u00D7 900 window; the selected "
-                                                    "window is 1439.25 \u00D7 900. Restore the size or pass explicit "
-                                                    "cursor_start {x,y}.")));
+    EXPECT_THAT(
+        [&] {
+            previous.resolved({0, 0, 1439.25, 900});
+        },
+        ThrowsMessage<RecordingError>(StrEq("cursor_start: 7B2C used a 1440 \u00D7 900 window; the selected "
+                                            "window is 1439.25 \u00D7 900. Restore the size or pass explicit "
+                                            "cursor_start {x,y}.")));
     // A point carried over from the previous take may lie left of or above the window.
     previous.window = {-20, -5};
     EXPECT_EQ(previous.resolved({100, 100, 1440, 900}).global, (CursorPoint{80, 95}));
@@ -63,6 +72,8 @@ TEST(CursorStart, APreviousWindowMustHaveTheSameSizeWithinHalfAPoint) {
 
 // A take folder of the recording root with the manifest keys the search reads.
 struct Take {
+    explicit Take(std::string folder) : folder(std::move(folder)) {}
+
     std::string folder;
     std::string createdAt = "2026-03-01T10:00:00Z";
     std::string phase = "finished";
@@ -110,14 +121,16 @@ struct Take {
                 entry.set("blockedReason", *blockedReason);
             entries.push_back(JSONValue(std::move(entry)));
         }
-        manifest.set("checkpoints", JSONValue::object({{"entries", JSONValue(std::move(entries))},
-                                                        {"activeIDs", JSONValue(JSONValue::Array(activeIDs.begin(),
-                                                                                                  activeIDs.end()))}}));
+        manifest.set("checkpoints",
+                     JSONValue::object(
+                         {{"entries", JSONValue(std::move(entries))},
+                          {"activeIDs", JSONValue(JSONValue::Array(activeIDs.begin(), activeIDs.end()))}}));
         if (!handoffBlocked.empty())
-            manifest.set("handoffBlockedCheckpointIDs", JSONValue(JSONValue::Array(handoffBlocked.begin(),
-                                                                                   handoffBlocked.end())));
+            manifest.set("handoffBlockedCheckpointIDs",
+                         JSONValue(JSONValue::Array(handoffBlocked.begin(), handoffBlocked.end())));
         std::filesystem::create_directories(root / folder);
-        PointerTests::writeText(root / folder / "manifest.json", encodePretty(JSONValue(std::move(manifest))));
+        PointerTests::writeText(root / folder / "manifest.json",
+                                encodePretty(JSONValue(std::move(manifest))));
     }
 };
 
@@ -156,16 +169,19 @@ TEST(PreviousTakeCursor, EqualTimesKeepTheTakeMetFirstAndBrowserTakesMatchByTarg
     browser.processID.reset();
     browser.cdpTarget = "page-1";
     browser.write(root.path());
-    EXPECT_EQ(PreviousTakeCursor::resolve(root.path(), 41, 7, "page-1", std::nullopt).take, browser.sessionID());
+    EXPECT_EQ(PreviousTakeCursor::resolve(root.path(), 41, 7, "page-1", std::nullopt).take,
+              browser.sessionID());
     EXPECT_THROW(PreviousTakeCursor::resolve(root.path(), 41, 7, std::nullopt, std::nullopt), RecordingError);
     EXPECT_THROW(PreviousTakeCursor::resolve(root.path(), 41, 7, "page-2", std::nullopt), RecordingError);
 
     Take noProcess{takeB};
     noProcess.processID.reset();
     noProcess.write(root.path());
-    EXPECT_THAT([&] { PreviousTakeCursor::resolve(root.path(), 41, 7, std::nullopt, std::nullopt); },
-                ThrowsMessage<RecordingError>(StrEq("cursor_start=previous found no finished, exported take for this "
-                                                    "window in the recording root." + advice)));
+    EXPECT_THAT(
+        [&] { PreviousTakeCursor::resolve(root.path(), 41, 7, std::nullopt, std::nullopt); },
+        ThrowsMessage<RecordingError>(StrEq("cursor_start=previous found no finished, exported take for this "
+                                            "window in the recording root." +
+                                            advice)));
 }
 
 TEST(PreviousTakeCursor, ANamedTakeIsCheckedAndItsNotesAreReported) {
@@ -173,13 +189,13 @@ TEST(PreviousTakeCursor, ANamedTakeIsCheckedAndItsNotesAreReported) {
     const std::string nameMessage = "cursor_start.take must be a take directory name such as take-<uuid>.";
     std::string upper = takeA;
     std::transform(upper.begin() + 5, upper.end(), upper.begin() + 5, ::toupper);
-    for (const std::string& name : {std::string("take-abc"), std::string("TAKE-0b9d8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e5f"),
-                                    upper})
+    for (const std::string& name :
+         {std::string("take-abc"), std::string("TAKE-0b9d8f7e-1a2b-4c3d-8e9f-0a1b2c3d4e5f"), upper})
         EXPECT_THAT([&] { PreviousTakeCursor::resolve(root.path(), 1, 1, std::nullopt, name); },
                     ThrowsMessage<RecordingError>(StrEq(nameMessage)));
     EXPECT_THAT([&] { PreviousTakeCursor::resolve(root.path(), 1, 1, std::nullopt, takeA); },
-                ThrowsMessage<RecordingError>(
-                    StrEq("cursor_start.take cannot be used. " + takeA + " has no readable manifest." + advice)));
+                ThrowsMessage<RecordingError>(StrEq("cursor_start.take cannot be used. " + takeA +
+                                                    " has no readable manifest." + advice)));
 
     struct Case {
         const char* name;
@@ -195,15 +211,22 @@ TEST(PreviousTakeCursor, ANamedTakeIsCheckedAndItsNotesAreReported) {
         {"an unknown phase", [](Take& t) { t.phase = "done"; },
          "cursor_start.take cannot be used. " + takeA + " has no readable manifest." + advice},
         {"a blocked last checkpoint", [](Take& t) { t.blockedReason = "held drag"; },
-         "cursor_start: " + takeA + " ended on a non-restorable checkpoint (held drag or native-dialog route). "
-         "Pass explicit cursor_start {x,y} in window points."},
+         "cursor_start: " + takeA +
+             " ended on a non-restorable checkpoint (held drag or native-dialog route). "
+             "Pass explicit cursor_start {x,y} in window points."},
         {"a last checkpoint left by a handoff", [](Take& t) { t.handoffBlocked = {"c2"}; },
-         "cursor_start: " + takeA + " ended on a non-restorable checkpoint (held drag or native-dialog route). "
-         "Pass explicit cursor_start {x,y} in window points."},
-        {"an active id without entry", [](Take& t) { t.activeIDs = {"c1", "c9"}; },
-         "cursor_start: " + takeA + " has no active checkpoint. Pass explicit cursor_start {x,y} in window points."},
+         "cursor_start: " + takeA +
+             " ended on a non-restorable checkpoint (held drag or native-dialog route). "
+             "Pass explicit cursor_start {x,y} in window points."},
+        {"an active id without entry",
+         [](Take& t) {
+             t.activeIDs = {"c1", "c9"};
+         },
+         "cursor_start: " + takeA +
+             " has no active checkpoint. Pass explicit cursor_start {x,y} in window points."},
         {"no active ids", [](Take& t) { t.activeIDs.clear(); },
-         "cursor_start: " + takeA + " has no active checkpoint. Pass explicit cursor_start {x,y} in window points."},
+         "cursor_start: " + takeA +
+             " has no active checkpoint. Pass explicit cursor_start {x,y} in window points."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,8 +254,8 @@ TEST(PreviousTakeCursor, AManifestLargerThan64MiBCountsAsUnreadable) {
                      static_cast<std::streamsize>(67108864 + 1 - text.size()));
     }
     EXPECT_THAT([&] { PreviousTakeCursor::resolve(root.path(), 41, 7, std::nullopt, takeA); },
-                ThrowsMessage<RecordingError>(
-                    StrEq("cursor_start.take cannot be used. " + takeA + " has no readable manifest." + advice)));
+                ThrowsMessage<RecordingError>(StrEq("cursor_start.take cannot be used. " + takeA +
+                                                    " has no readable manifest." + advice)));
     std::filesystem::resize_file(file, 67108864);
     EXPECT_EQ(PreviousTakeCursor::resolve(root.path(), 41, 7, std::nullopt, takeA).take, take.sessionID());
 }

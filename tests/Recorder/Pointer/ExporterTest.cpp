@@ -60,7 +60,8 @@ struct Take {
 std::vector<std::pair<std::int64_t, std::string>> timeline(const CursorTrackDocument& document) {
     std::vector<std::pair<std::int64_t, std::string>> result;
     for (const auto& event : document.events)
-        result.emplace_back(event.timeNanoseconds, event.kind + (event.actionID ? ":" + *event.actionID : ""));
+        result.emplace_back(event.timeNanoseconds,
+                            event.kind + (event.actionID ? ":" + *event.actionID : ""));
     return result;
 }
 
@@ -85,10 +86,11 @@ TEST(CursorTrackExporter, MapsKeptEventsOntoTheMovieInTimeOrder) {
     shaped.modifiers = 256;
     const std::string text =
         lines({late, early}) + "\n" +
-        lines({same, menu, keyDetails, shaped, journal("pointer.move", 7000000000, 2), journal("pointer.move", 4999999999, 2),
-               journal("pointer.move", 100, 3), journal("pointer.move", 100, std::nullopt),
-               journal("pointer.move", std::nullopt, 1), journal("pointer", 100, 1), journal("input.key", 100, 1),
-               journal("text.caret", 100, 1), journal("pointer.scroll-placed", 500, 1), journal("key.text-only", 600, 1)});
+        lines({same, menu, keyDetails, shaped, journal("pointer.move", 7000000000, 2),
+               journal("pointer.move", 4999999999, 2), journal("pointer.move", 100, 3),
+               journal("pointer.move", 100, std::nullopt), journal("pointer.move", std::nullopt, 1),
+               journal("pointer", 100, 1), journal("input.key", 100, 1), journal("text.caret", 100, 1),
+               journal("pointer.scroll-placed", 500, 1), journal("key.text-only", 600, 1)});
     const Take take(twoScenes, text);
     const CursorTrackDocument document = take.exported();
 
@@ -136,8 +138,10 @@ TEST(CursorTrackExporter, PictureAndPointerSizesFollowTheMasterAndTheCapture) {
         {"master two pixels off", std::pair<std::int64_t, std::int64_t>{1920, 1080},
          CaptureTransform::checked(0, 0, 960, 900, 1918, 1800), 1918, 1800, 56},
         {"no master", std::nullopt, CaptureTransform::checked(0, 0, 1000, 1000, 640, 100), 640, 100, 4},
-        {"a huge pointer", std::nullopt, CaptureTransform::checked(0, 0, 1000, 1000, 640, 16384), 640, 16384, 458.752},
-        {"lowered to the largest", std::nullopt, CaptureTransform::checked(0, 0, 1000, 500, 640, 10000), 640, 10000, 512},
+        {"a huge pointer", std::nullopt, CaptureTransform::checked(0, 0, 1000, 1000, 640, 16384), 640, 16384,
+         458.752},
+        {"lowered to the largest", std::nullopt, CaptureTransform::checked(0, 0, 1000, 500, 640, 10000), 640,
+         10000, 512},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +161,8 @@ TEST(CursorTrackExporter, RefusesMapsAndJournalsItCannotUseAndWritesNothing) {
         std::string message;
     };
     const std::string malformed = "Malformed video export map.";
-    const std::string entry = R"("file":"a.mov","recordingStartNs":"0","exportStartNs":"0","durationNs":"1000")";
+    const std::string entry =
+        R"("file":"a.mov","recordingStartNs":"0","exportStartNs":"0","durationNs":"1000")";
     const std::vector<Case> cases = {
         {"a scene with a blank", R"([{"scene":" 1",)" + entry + "}]", event, malformed},
         {"a scene with a fraction", R"([{"scene":"1.0",)" + entry + "}]", event, malformed},
@@ -179,10 +184,13 @@ TEST(CursorTrackExporter, RefusesMapsAndJournalsItCannotUseAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(take.track()));
     }
     // A scene given as a number and a line that is no journal event fail the reading.
-    for (const auto& [map, journalText] : std::vector<std::pair<std::string, std::string>>{
-             {R"([{"scene":1,)" + entry + "}]", event}, {twoScenes, "{\"kind\":3}\n"}, {twoScenes, "not json\n"}}) {
+    for (const auto& [map, journalText] :
+         std::vector<std::pair<std::string, std::string>>{{R"([{"scene":1,)" + entry + "}]", event},
+                                                          {twoScenes, "{\"kind\":3}\n"},
+                                                          {twoScenes, "not json\n"}}) {
         const Take take(map, journalText);
-        EXPECT_THROW(CursorTrackExporter::exportTrack(take.folder.path(), transform, std::nullopt), RecordingError);
+        EXPECT_THROW(CursorTrackExporter::exportTrack(take.folder.path(), transform, std::nullopt),
+                     RecordingError);
         EXPECT_FALSE(std::filesystem::exists(take.track()));
     }
     const TemporaryFolder empty;

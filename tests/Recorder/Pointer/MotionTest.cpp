@@ -50,8 +50,8 @@ TEST(CursorPath, AnOrganicMoveBowsTheSameWayEveryTime) {
     EXPECT_EQ(first, CursorPath::make({10, 10}, {400, 300}, 400, 60, organic, std::nullopt));
     const auto line = CursorPath::make({10, 10}, {400, 300}, 400, 60, straight, std::nullopt);
     EXPECT_NE(first, line);
-    EXPECT_EQ(CursorPath::make({10, 10}, {400, 300}, 400, 60, CursorMotionSettings(CursorMotionStyle::organic, 0),
-                               std::nullopt),
+    EXPECT_EQ(CursorPath::make({10, 10}, {400, 300}, 400, 60,
+                               CursorMotionSettings(CursorMotionStyle::organic, 0), std::nullopt),
               line);
     EXPECT_EQ(CursorPath::make({10, 10}, {12, 11}, 400, 60, organic, std::nullopt),
               CursorPath::make({10, 10}, {12, 11}, 400, 60, straight, std::nullopt));
@@ -60,8 +60,10 @@ TEST(CursorPath, AnOrganicMoveBowsTheSameWayEveryTime) {
 TEST(CursorPath, ControlPointsStayInsideBoundsThatHoldBothEnds) {
     const CoordinateRect bounds{0, 0, 100, 100};
     // A long move along the bottom edge would bow out of the display.
-    for (const auto& [from, to] : std::vector<std::pair<CursorPoint, CursorPoint>>{
-             {{1, 99.5}, {99, 99.5}}, {{99, 99.5}, {1, 99.5}}, {{0.5, 1}, {0.5, 99}}, {{99.9, 99}, {99.9, 1}}}) {
+    for (const auto& [from, to] : std::vector<std::pair<CursorPoint, CursorPoint>>{{{1, 99.5}, {99, 99.5}},
+                                                                                   {{99, 99.5}, {1, 99.5}},
+                                                                                   {{0.5, 1}, {0.5, 99}},
+                                                                                   {{99.9, 99}, {99.9, 1}}}) {
         const auto controls = CursorPath::controls(organic, from, to, bounds);
         ASSERT_TRUE(controls);
         for (const CursorPoint& control : {controls->first, controls->second}) {
@@ -73,18 +75,33 @@ TEST(CursorPath, ControlPointsStayInsideBoundsThatHoldBothEnds) {
     const auto unbounded = CursorPath::controls(organic, {-50, 99.5}, {99, 99.5}, std::nullopt);
     EXPECT_EQ(free, unbounded);
     EXPECT_EQ(CursorPath::controls(straight, {0, 0}, {500, 500}, std::nullopt), std::nullopt);
-    EXPECT_THAT([] { CursorPath::controls(organic, {-1e308, 0}, {1e308, 0}, std::nullopt); },
-                ThrowsMessage<RecordingError>(StrEq("Cursor path distance is excessive.")));
+    EXPECT_THAT(
+        [] {
+            CursorPath::controls(organic, {-1e308, 0}, {1e308, 0}, std::nullopt);
+        },
+        ThrowsMessage<RecordingError>(StrEq("Cursor path distance is excessive.")));
 }
 
 TEST(CursorPath, RefusesParametersOutOfRange) {
     for (const auto& make : std::vector<std::function<void()>>{
-             [] { CursorPath::make({NAN, 0}, {1, 1}, 100, 60, straight, std::nullopt); },
-             [] { CursorPath::make({0, 0}, {1, 1}, -1, 60, straight, std::nullopt); },
-             [] { CursorPath::make({0, 0}, {1, 1}, 10001, 60, straight, std::nullopt); },
-             [] { CursorPath::make({0, 0}, {1, 1}, 100, 0, straight, std::nullopt); },
-             [] { CursorPath::make({0, 0}, {1, 1}, 100, 241, straight, std::nullopt); },
-             [] { CursorPath::make({-1e308, 0}, {1e308, 0}, 100, 60, straight, std::nullopt); }})
+             [] {
+                 CursorPath::make({NAN, 0}, {1, 1}, 100, 60, straight, std::nullopt);
+             },
+             [] {
+                 CursorPath::make({0, 0}, {1, 1}, -1, 60, straight, std::nullopt);
+             },
+             [] {
+                 CursorPath::make({0, 0}, {1, 1}, 10001, 60, straight, std::nullopt);
+             },
+             [] {
+                 CursorPath::make({0, 0}, {1, 1}, 100, 0, straight, std::nullopt);
+             },
+             [] {
+                 CursorPath::make({0, 0}, {1, 1}, 100, 241, straight, std::nullopt);
+             },
+             [] {
+                 CursorPath::make({-1e308, 0}, {1e308, 0}, 100, 60, straight, std::nullopt);
+             }})
         EXPECT_THAT(make, ThrowsMessage<RecordingError>(StrEq("Invalid cursor path parameters.")));
     EXPECT_EQ(CursorPath::make({0, 0}, {1, 1}, 10000, 240, straight, std::nullopt).size(), 2401u);
 }
@@ -110,14 +127,27 @@ TEST(HoverPath, PatternsReturnToWhereTheyBegan) {
     EXPECT_EQ(offsets(HoverPath::make({3, 4}, HoverPattern::still, 500, 1, 0, 0, 60)),
               (std::vector<std::int64_t>{0, 500000000}));
 
-    const std::string message = "Invalid hover geometry, duration (100\u201330000 ms), or cycles (1\u201310).";
+    const std::string message =
+        "Invalid hover geometry, duration (100\u201330000 ms), or cycles (1\u201310).";
     for (const auto& make : std::vector<std::function<void()>>{
-             [] { HoverPath::make({0, 0}, HoverPattern::vertical, 500, 1, 5, 0, 60); },
-             [] { HoverPath::make({0, 0}, HoverPattern::still, 500, 1, 20000, 0, 60); },
-             [] { HoverPath::make({0, 0}, HoverPattern::ellipse, 500, 1, 0, 5, 60); },
-             [] { HoverPath::make({0, 0}, HoverPattern::still, 99, 1, 0, 0, 60); },
-             [] { HoverPath::make({0, 0}, HoverPattern::still, 500, 11, 0, 0, 60); },
-             [] { HoverPath::make({INFINITY, 0}, HoverPattern::still, 500, 1, 0, 0, 60); }})
+             [] {
+                 HoverPath::make({0, 0}, HoverPattern::vertical, 500, 1, 5, 0, 60);
+             },
+             [] {
+                 HoverPath::make({0, 0}, HoverPattern::still, 500, 1, 20000, 0, 60);
+             },
+             [] {
+                 HoverPath::make({0, 0}, HoverPattern::ellipse, 500, 1, 0, 5, 60);
+             },
+             [] {
+                 HoverPath::make({0, 0}, HoverPattern::still, 99, 1, 0, 0, 60);
+             },
+             [] {
+                 HoverPath::make({0, 0}, HoverPattern::still, 500, 11, 0, 0, 60);
+             },
+             [] {
+                 HoverPath::make({INFINITY, 0}, HoverPattern::still, 500, 1, 0, 0, 60);
+             }})
         EXPECT_THAT(make, ThrowsMessage<RecordingError>(StrEq(message)));
 }
 
@@ -159,7 +189,8 @@ TEST(ScrollMotion, AScrollOfGivenDurationRampsAtAWholeCruiseSpeed) {
     const ScrollMotion ease = ScrollMotion::points(10, 1, 600);
     EXPECT_EQ(ease.shape().kind, ScrollMotion::Shape::Kind::ease);
     EXPECT_EQ(total(ease), 10);
-    EXPECT_GT(std::count_if(ease.samples().begin(), ease.samples().end(), [](const auto& s) { return s.pixels == 0; }),
+    EXPECT_GT(std::count_if(ease.samples().begin(), ease.samples().end(),
+                            [](const auto& s) { return s.pixels == 0; }),
               18);
 
     EXPECT_EQ(ScrollMotion::points(100, 1, 50).durationMilliseconds(), 100);

@@ -31,7 +31,12 @@ TEST(MenuPicture, ValidityFollowsItsLimits) {
     };
     const std::vector<Case> cases = {
         {"as made", [](MenuPicture&) {}, true},
-        {"a path of one entry", [](MenuPicture& p) { p.path = {"File"}; p.menus.clear(); }, false},
+        {"a path of one entry",
+         [](MenuPicture& p) {
+             p.path = {"File"};
+             p.menus.clear();
+         },
+         false},
         {"a path of seven entries",
          [](MenuPicture& p) {
              p.path.assign(7, "x");
@@ -40,12 +45,18 @@ TEST(MenuPicture, ValidityFollowsItsLimits) {
          false},
         {"one menu too many", [](MenuPicture& p) { p.menus.push_back(p.menus[0]); }, false},
         {"an empty path entry", [](MenuPicture& p) { p.path[1] = ""; }, false},
-        {"a menu of no items", [](MenuPicture& p) { p.menus[0].items.clear(); p.menus[0].chosen = 0; }, false},
+        {"a menu of no items",
+         [](MenuPicture& p) {
+             p.menus[0].items.clear();
+             p.menus[0].chosen = 0;
+         },
+         false},
         {"a menu of 41 items", [](MenuPicture& p) { p.menus[0].items.assign(41, item("x")); }, false},
         {"a menu of 40 items", [](MenuPicture& p) { p.menus[0].items.assign(40, item("x")); }, true},
         {"chosen -1", [](MenuPicture& p) { p.menus[0].chosen = -1; }, false},
         {"chosen equal to the count", [](MenuPicture& p) { p.menus[0].chosen = 3; }, false},
-        {"a 17-character shortcut", [](MenuPicture& p) { p.menus[0].items[0].shortcut = std::string(17, 'k'); }, false},
+        {"a 17-character shortcut",
+         [](MenuPicture& p) { p.menus[0].items[0].shortcut = std::string(17, 'k'); }, false},
         {"16 characters of 4 bytes each",
          [](MenuPicture& p) {
              std::string keys;
@@ -54,7 +65,11 @@ TEST(MenuPicture, ValidityFollowsItsLimits) {
              p.menus[0].items[0].shortcut = keys;
          },
          true},
-        {"an empty bar title", [](MenuPicture& p) { p.barTitles = std::vector<std::string>{"File", ""}; }, false},
+        {"an empty bar title",
+         [](MenuPicture& p) {
+             p.barTitles = std::vector<std::string>{"File", ""};
+         },
+         false},
         {"25 bar titles", [](MenuPicture& p) { p.barTitles = std::vector<std::string>(25, "M"); }, false},
         {"a path entry of 129 characters", [](MenuPicture& p) { p.path[1] = std::string(129, 'a'); }, false},
     };
@@ -117,11 +132,13 @@ TEST(MenuPicture, JSONKeepsFieldOrderAndLeavesAbsentValuesOut) {
     MenuPicture picture = oneLevel();
     picture.menus[0].items[0].shortcut = "⌘O";
     picture.dark = true;
-    EXPECT_EQ(picture.encoded(),
-              R"({"path":["File","Open"],"menus":[{"items":[{"title":"Open","shortcut":"⌘O","enabled":true,"submenu":false},)"
-              R"({"title":"","enabled":true,"submenu":false},{"title":"Close","enabled":true,"submenu":false}],"chosen":0}],"dark":true})");
+    EXPECT_EQ(
+        picture.encoded(),
+        R"({"path":["File","Open"],"menus":[{"items":[{"title":"Open","shortcut":"⌘O","enabled":true,"submenu":false},)"
+        R"({"title":"","enabled":true,"submenu":false},{"title":"Close","enabled":true,"submenu":false}],"chosen":0}],"dark":true})");
     EXPECT_EQ(MenuPicture::fromJSON(picture.json(), "menu"), picture);
-    EXPECT_THROW(MenuPicture::fromJSON(JSONValue::object({{"path", JSONValue::Array{}}}), "menu"), RecordingError);
+    EXPECT_THROW(MenuPicture::fromJSON(JSONValue::object({{"path", JSONValue::Array{}}}), "menu"),
+                 RecordingError);
 }
 
 CursorTrackFrame event(std::int64_t time, std::string kind, std::optional<CursorPoint> point = std::nullopt,
@@ -139,7 +156,8 @@ CursorTrackDocument track(std::vector<CursorTrackFrame> events, std::int64_t dur
 }
 
 TEST(CursorPlayback, RefusesTracksThatCannotBePlayed) {
-    const std::string dimensions = "Unsupported or excessive cursor track dimensions, duration or event count.";
+    const std::string dimensions =
+        "Unsupported or excessive cursor track dimensions, duration or event count.";
     struct Case {
         const char* name;
         std::function<void(CursorTrackDocument&)> change;
@@ -148,21 +166,36 @@ TEST(CursorPlayback, RefusesTracksThatCannotBePlayed) {
     const std::vector<Case> cases = {
         {"schema version 3", [](CursorTrackDocument& d) { d.schemaVersion = 3; }, dimensions},
         {"15 pixels wide", [](CursorTrackDocument& d) { d.pixelWidth = 15; }, dimensions},
-        {"10000 × 9000 pixels", [](CursorTrackDocument& d) { d.pixelWidth = 10000; d.pixelHeight = 9000; }, dimensions},
+        {"10000 × 9000 pixels",
+         [](CursorTrackDocument& d) {
+             d.pixelWidth = 10000;
+             d.pixelHeight = 9000;
+         },
+         dimensions},
         {"no duration", [](CursorTrackDocument& d) { d.durationNanoseconds = 0; }, dimensions},
-        {"longer than a day", [](CursorTrackDocument& d) { d.durationNanoseconds = 86400000000001; }, dimensions},
+        {"longer than a day", [](CursorTrackDocument& d) { d.durationNanoseconds = 86400000000001; },
+         dimensions},
         {"pointer size 3.5", [](CursorTrackDocument& d) { d.cursorSize = 3.5; }, dimensions},
         {"pointer size NaN", [](CursorTrackDocument& d) { d.cursorSize = NAN; }, dimensions},
         {"times 10, 10, 9",
-         [](CursorTrackDocument& d) { d.events = {event(10, "key.down"), event(10, "key.up"), event(9, "key.down")}; },
+         [](CursorTrackDocument& d) {
+             d.events = {event(10, "key.down"), event(10, "key.up"), event(9, "key.down")};
+         },
          "Cursor timestamps must be ordered and inside the video."},
-        {"a time after the end", [](CursorTrackDocument& d) { d.events = {event(d.durationNanoseconds + 1, "key.down")}; },
+        {"a time after the end",
+         [](CursorTrackDocument& d) { d.events = {event(d.durationNanoseconds + 1, "key.down")}; },
          "Cursor timestamps must be ordered and inside the video."},
         {"a negative time", [](CursorTrackDocument& d) { d.events = {event(-1, "key.down")}; },
          "Cursor timestamps must be ordered and inside the video."},
-        {"x 100000.5", [](CursorTrackDocument& d) { d.events = {event(0, "pointer.move", CursorPoint{100000.5, 0})}; },
+        {"x 100000.5",
+         [](CursorTrackDocument& d) {
+             d.events = {event(0, "pointer.move", CursorPoint{100000.5, 0})};
+         },
          "Invalid cursor point."},
-        {"y infinite", [](CursorTrackDocument& d) { d.events = {event(0, "pointer.move", CursorPoint{0, INFINITY})}; },
+        {"y infinite",
+         [](CursorTrackDocument& d) {
+             d.events = {event(0, "pointer.move", CursorPoint{0, INFINITY})};
+         },
          "Invalid cursor point."},
     };
     for (const auto& c : cases) {
@@ -171,21 +204,20 @@ TEST(CursorPlayback, RefusesTracksThatCannotBePlayed) {
         c.change(document);
         EXPECT_THAT([&] { CursorPlayback{document}; }, ThrowsMessage<RecordingError>(StrEq(c.message)));
     }
-    EXPECT_NO_THROW(CursorPlayback(track({event(0, "pointer.move", CursorPoint{-100000, 100000}),
-                                          event(10000000000, "key.down")})));
+    EXPECT_NO_THROW(CursorPlayback(
+        track({event(0, "pointer.move", CursorPoint{-100000, 100000}), event(10000000000, "key.down")})));
 }
 
 TEST(CursorPlayback, PosesStartAtTheFirstPointAndGlideOnlyBetweenCloseMoves) {
     CursorTrackFrame shape = event(0, "cursor.shape");
     shape.shape = CursorShape::ibeam;
     const CursorPlayback playback(track({
-        shape,
-        event(100, "pointer.move", CursorPoint{0, 0}),
-        event(100000100, "pointer.move", CursorPoint{100, 50}),          // 100 ms later: glides
-        event(200000101, "pointer.move", CursorPoint{200, 50}),          // 100 ms + 1 ns later: jumps
-        event(200000200, "pointer.down"),                               // no glide kind
+        shape, event(100, "pointer.move", CursorPoint{0, 0}),
+        event(100000100, "pointer.move", CursorPoint{100, 50}), // 100 ms later: glides
+        event(200000101, "pointer.move", CursorPoint{200, 50}), // 100 ms + 1 ns later: jumps
+        event(200000200, "pointer.down"),                       // no glide kind
         event(250000000, "pointer.move", CursorPoint{300, 50}),
-        event(250000000, "pointer.move", CursorPoint{310, 60}),          // same time: no glide
+        event(250000000, "pointer.move", CursorPoint{310, 60}), // same time: no glide
     }));
     EXPECT_EQ(playback.pose(99), std::nullopt);
     const auto first = playback.pose(100);
@@ -216,8 +248,8 @@ TEST(CursorPlayback, ClicksAreKeptAtTheLastPointAndShownForTheirScene) {
     CursorTrackFrame press = event(1000, "pointer.down");
     press.button = 2;
     CursorTrackFrame otherScene = event(3000, "pointer.down", CursorPoint{7, 7}, 1);
-    const CursorPlayback playback(track({event(0, "pointer.move", CursorPoint{40, 30}), press,
-                                         event(2000, "pointer.down"), otherScene}));
+    const CursorPlayback playback(track(
+        {event(0, "pointer.move", CursorPoint{40, 30}), press, event(2000, "pointer.down"), otherScene}));
     EXPECT_EQ(playback.clicks(2000, 1500),
               (std::vector<CursorClick>{{1000, {40, 30}, 2, 0}, {2000, {40, 30}, 0, 0}}));
     EXPECT_EQ(playback.clicks(2000, 999), (std::vector<CursorClick>{{2000, {40, 30}, 0, 0}}));
@@ -229,7 +261,8 @@ TEST(CursorPlayback, ClicksAreKeptAtTheLastPointAndShownForTheirScene) {
     EXPECT_TRUE(CursorPlayback(track({event(5, "pointer.down")})).clicks(5, 10).empty());
 }
 
-CursorTrackFrame menuEvent(std::int64_t time, const MenuPicture& picture, std::optional<std::int64_t> scene = 0) {
+CursorTrackFrame menuEvent(std::int64_t time, const MenuPicture& picture,
+                           std::optional<std::int64_t> scene = 0) {
     CursorTrackFrame frame = event(time, "cursor.menu", std::nullopt, scene);
     frame.text = picture.encoded();
     return frame;
@@ -254,12 +287,17 @@ TEST(CursorPlayback, MenusShowUntilTheirAnimationEndsOrAnInterruptingEvent) {
     unreadable.text = "{";
     const std::vector<Case> cases = {
         {"alone", {menuEvent(100, picture)}, {{100, 100 + total}}},
-        {"moves and releases in the scene", {menuEvent(100, picture), event(200, "pointer.move", CursorPoint{2, 2}),
-                                             event(300, "pointer.up")}, {{100, 100 + total}}},
+        {"moves and releases in the scene",
+         {menuEvent(100, picture), event(200, "pointer.move", CursorPoint{2, 2}), event(300, "pointer.up")},
+         {{100, 100 + total}}},
         {"a key press", {menuEvent(100, picture), event(500, "key.down")}, {{100, 500}}},
-        {"a change of scene", {menuEvent(100, picture), event(500, "pointer.move", CursorPoint{2, 2}, 1)}, {{100, 500}}},
+        {"a change of scene",
+         {menuEvent(100, picture), event(500, "pointer.move", CursorPoint{2, 2}, 1)},
+         {{100, 500}}},
         {"a press at its own time", {menuEvent(100, picture), event(100, "pointer.down")}, {}},
-        {"the next menu", {menuEvent(100, picture), menuEvent(700, picture)}, {{100, 700}, {700, 700 + total}}},
+        {"the next menu",
+         {menuEvent(100, picture), menuEvent(700, picture)},
+         {{100, 700}, {700, 700 + total}}},
         {"cut by the end of the movie", {menuEvent(100, picture)}, {{100, 1000000000}}, 1000000000},
         {"an invalid picture", {invalid}, {}},
         {"text that is no menu", {unreadable}, {}},
@@ -275,7 +313,8 @@ TEST(CursorPlayback, MenusShowUntilTheirAnimationEndsOrAnInterruptingEvent) {
 
 TEST(CursorPlayback, AMenuIsOnScreenForThePoseOfItsScene) {
     const MenuPicture picture = oneLevel();
-    const CursorPlayback playback(track({event(0, "pointer.move", CursorPoint{1, 1}), menuEvent(100, picture)}));
+    const CursorPlayback playback(
+        track({event(0, "pointer.move", CursorPoint{1, 1}), menuEvent(100, picture)}));
     EXPECT_EQ(playback.menu(99), std::nullopt);
     ASSERT_TRUE(playback.menu(100));
     EXPECT_EQ(playback.menu(100)->picture, picture);

@@ -72,8 +72,10 @@ inline Run run(const std::vector<std::string>& arguments, const std::filesystem:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<char*> argv;
     for (const auto& argument : arguments)
@@ -107,11 +109,20 @@ struct MasterMovie {
 };
 
 inline void makeMaster(const std::filesystem::path& file, const MasterMovie& movie = {}) {
-    std::vector<std::string> arguments = {
-        "-f", "lavfi", "-i",
-        "testsrc2=size=" + std::to_string(movie.width) + "x" + std::to_string(movie.height) +
-            ":rate=" + std::to_string(movie.rate),
-        "-t", std::to_string(movie.seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "0"};
+    std::vector<std::string> arguments = {"-f",
+                                          "lavfi",
+                                          "-i",
+                                          "testsrc2=size=" + std::to_string(movie.width) + "x" +
+                                              std::to_string(movie.height) +
+                                              ":rate=" + std::to_string(movie.rate),
+                                          "-t",
+                                          std::to_string(movie.seconds),
+                                          "-c:v",
+                                          "libx264",
+                                          "-pix_fmt",
+                                          "yuv420p",
+                                          "-bf",
+                                          "0"};
     arguments.insert(arguments.end(), movie.extra.begin(), movie.extra.end());
     arguments.push_back(file.string());
     ffmpeg(arguments);
@@ -119,8 +130,9 @@ inline void makeMaster(const std::filesystem::path& file, const MasterMovie& mov
 
 // ffprobe's description of a movie's streams and format, with counted frames.
 inline DodedaZid::JSONValue probe(const std::filesystem::path& movie) {
-    const Run result = run({"ffprobe", "-v", "error", "-print_format", "json", "-count_frames", "-show_streams",
-                            "-show_format", "-show_entries", "stream_side_data", movie.string()});
+    const Run result =
+        run({"ffprobe", "-v", "error", "-print_format", "json", "-count_frames", "-show_streams",
+             "-show_format", "-show_entries", "stream_side_data", movie.string()});
     if (result.status != 0)
         throw std::runtime_error("ffprobe failed: " + result.errors);
     return DodedaZid::JSONParser::parse(result.output);
@@ -129,8 +141,8 @@ inline DodedaZid::JSONValue probe(const std::filesystem::path& movie) {
 // The presentation times of a movie's video frames, in nanoseconds, as ffprobe reads them.
 inline std::vector<std::int64_t> frameTimes(const std::filesystem::path& movie) {
     const Run result = run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                            "frame=pts,best_effort_timestamp", "-show_entries", "stream=time_base", "-of", "json",
-                            movie.string()});
+                            "frame=pts,best_effort_timestamp", "-show_entries", "stream=time_base", "-of",
+                            "json", movie.string()});
     if (result.status != 0)
         throw std::runtime_error("ffprobe failed: " + result.errors);
     const auto json = DodedaZid::JSONParser::parse(result.output);
@@ -141,7 +153,8 @@ inline std::vector<std::int64_t> frameTimes(const std::filesystem::path& movie) 
     std::vector<std::int64_t> times;
     for (const auto& frame : *json["frames"]->arrayValue()) {
         const auto* pts = frame["pts"] ? frame["pts"] : frame["best_effort_timestamp"];
-        times.push_back(std::llroundl(static_cast<long double>(*pts->numberValue()) * numerator * 1e9L / denominator));
+        times.push_back(
+            std::llroundl(static_cast<long double>(*pts->numberValue()) * numerator * 1e9L / denominator));
     }
     return times;
 }
@@ -153,7 +166,8 @@ struct Frame {
     std::string bytes;
 
     const unsigned char* pixel(int x, int y) const {
-        return reinterpret_cast<const unsigned char*>(bytes.data()) + (static_cast<std::size_t>(y) * width + x) * 4;
+        return reinterpret_cast<const unsigned char*>(bytes.data()) +
+               (static_cast<std::size_t>(y) * width + x) * 4;
     }
 };
 
@@ -161,8 +175,8 @@ struct Frame {
 inline Frame frameAt(const std::filesystem::path& movie, double seconds, int width, int height) {
     const TemporaryFolder folder;
     const auto raw = folder.path() / "frame.bgra";
-    ffmpeg({"-ss", std::to_string(seconds), "-i", movie.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-            "bgra", raw.string()});
+    ffmpeg({"-ss", std::to_string(seconds), "-i", movie.string(), "-frames:v", "1", "-f", "rawvideo",
+            "-pix_fmt", "bgra", raw.string()});
     return {width, height, readText(raw)};
 }
 

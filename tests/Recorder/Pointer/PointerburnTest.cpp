@@ -9,8 +9,8 @@ namespace {
 using namespace RecordingCore;
 using PointerTests::TemporaryFolder;
 
-const std::string usage =
-    "Usage: pointerburn --directory SESSION [--track EDITED.json] [--output new.mov] [--codec hevc|h264] [--fps 30|60]\n";
+const std::string usage = "Usage: pointerburn --directory SESSION [--track EDITED.json] [--output new.mov] "
+                          "[--codec hevc|h264] [--fps 30|60]\n";
 
 PointerTests::Run pointerburn(std::vector<std::string> arguments, const std::filesystem::path& folder = ".") {
     arguments.insert(arguments.begin(), PointerTests::pointerburnProgram().string());
@@ -27,16 +27,23 @@ TEST(Pointerburn, RefusesArgumentsWithItsMessagesAndExitStatus1) {
         {"no arguments", {}, usage},
         {"no directory", {"--codec", "hevc"}, usage},
         {"an odd count", {"--directory", "take", "--output"}, "Arguments must be --name value pairs.\n"},
-        {"a directory twice", {"--directory", "a", "--directory", "b"}, "Unknown or duplicate renderer argument.\n"},
-        {"a duplicate before the usage check", {"--fps", "30", "--fps", "60"}, "Unknown or duplicate renderer argument.\n"},
+        {"a directory twice",
+         {"--directory", "a", "--directory", "b"},
+         "Unknown or duplicate renderer argument.\n"},
+        {"a duplicate before the usage check",
+         {"--fps", "30", "--fps", "60"},
+         "Unknown or duplicate renderer argument.\n"},
         {"an unknown name", {"--directory", "a", "--size", "2"}, "Unknown or duplicate renderer argument.\n"},
         {"a value that looks like a name", {"--output", "--directory"}, usage},
         {"ProRes", {"--directory", "a", "--codec", "prores4444"}, "Invalid codec or FPS.\n"},
         {"HEVC in capitals", {"--directory", "a", "--codec", "HEVC"}, "Invalid codec or FPS.\n"},
         {"a frame rate with a point", {"--directory", "a", "--fps", "30.0"}, "Invalid codec or FPS.\n"},
         {"a frame rate with letters", {"--directory", "a", "--fps", "sixty"}, "Invalid codec or FPS.\n"},
-        {"25 fps, refused by the renderer", {"--directory", "a", "--fps", "+25"}, "Invalid renderer output name or FPS.\n"},
-        {"an output in a folder", {"--directory", "a", "--output", "out/new.mov"},
+        {"25 fps, refused by the renderer",
+         {"--directory", "a", "--fps", "+25"},
+         "Invalid renderer output name or FPS.\n"},
+        {"an output in a folder",
+         {"--directory", "a", "--output", "out/new.mov"},
          "Invalid renderer output name or FPS.\n"},
         {"a take without a track", {"--directory", "no-such-take"}, ""},
     };
@@ -48,8 +55,9 @@ TEST(Pointerburn, RefusesArgumentsWithItsMessagesAndExitStatus1) {
         if (!c.message.empty())
             EXPECT_EQ(result.errors, c.message);
         else
-            EXPECT_THAT(result.errors, testing::MatchesRegex("Could not read the attributes of .*cursor-track.json: No "
-                                                             "such file or directory\n"));
+            EXPECT_THAT(result.errors,
+                        testing::MatchesRegex("Could not read the attributes of .*cursor-track.json: No "
+                                              "such file or directory\n"));
     }
 }
 
@@ -67,7 +75,8 @@ TEST(Pointerburn, RendersATakeWithItsDefaultsAndPrintsTheNewMoviesPath) {
     const auto take = parent.path() / "take-1";
     std::filesystem::create_directory(take);
     PointerTests::makeMaster(take / "tutorial.mov");
-    const CursorTrackDocument track("tutorial.mov", 320, 240, 1000000000, 24, {move(0, 20, 20), move(900000000, 300, 200)});
+    const CursorTrackDocument track("tutorial.mov", 320, 240, 1000000000, 24,
+                                    {move(0, 20, 20), move(900000000, 300, 200)});
     PointerTests::writeText(take / "cursor-track.json", track.encoded());
     ASSERT_FALSE(std::filesystem::exists(take / "manifest.json"));
 
@@ -87,9 +96,9 @@ TEST(Pointerburn, RendersATakeWithItsDefaultsAndPrintsTheNewMoviesPath) {
     CursorTrackDocument edited = track;
     edited.events.push_back(move(950000000, 10, 10));
     PointerTests::writeText(parent.path() / "edited.json", edited.encoded());
-    const PointerTests::Run second = pointerburn({"--fps", "30", "--codec", "h264", "--output", "edited.mov", "--track",
-                                    "edited.json", "--directory", take.string()},
-                                   parent.path());
+    const PointerTests::Run second = pointerburn({"--fps", "30", "--codec", "h264", "--output", "edited.mov",
+                                                  "--track", "edited.json", "--directory", take.string()},
+                                                 parent.path());
     EXPECT_EQ(second.status, 0) << second.errors;
     EXPECT_EQ(second.output, (take / "edited.mov").string() + "\n");
 

@@ -1,8 +1,8 @@
 // The pointer movie renderer on real take folders: a clean tutorial.mov made with FFmpeg
 // and a pointer track. The written movie is read back with ffprobe and ffmpeg.
-#include "PointerTestSupport.h"
 #include "PlatformKit/Hashing/SHA256.h"
 #include "PlatformKit/System/SystemError.h"
+#include "PointerTestSupport.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/Cancellation.h"
 #include "Recorder/RecordingKit/CursorMovieRenderer.h"
@@ -47,7 +47,8 @@ struct TakeFolder {
     TemporaryFolder folder;
     PointerTests::MasterMovie movie;
 
-    explicit TakeFolder(PointerTests::MasterMovie master = {}, std::vector<CursorTrackFrame> events = clickingPointer())
+    explicit TakeFolder(PointerTests::MasterMovie master = {},
+                        std::vector<CursorTrackFrame> events = clickingPointer())
         : movie(std::move(master)) {
         PointerTests::makeMaster(master_(), movie);
         writeTrack(track(std::move(events)));
@@ -58,15 +59,16 @@ struct TakeFolder {
         return CursorTrackDocument("tutorial.mov", movie.width, movie.height,
                                    static_cast<std::int64_t>(movie.seconds * 1e9), 24, std::move(events));
     }
-    void writeTrack(const CursorTrackDocument& document, const std::string& name = "cursor-track.json") const {
+    void writeTrack(const CursorTrackDocument& document,
+                    const std::string& name = "cursor-track.json") const {
         PointerTests::writeText(path() / name, document.encoded());
     }
     std::filesystem::path render(const std::string& output = "tutorial-with-cursor.mov",
                                  RecordingCodec codec = RecordingCodec::h264, std::int64_t fps = 30,
                                  std::optional<std::filesystem::path> track = std::nullopt,
                                  const CursorMovieRenderer::WarningsAction& onWarnings = {}) const {
-        return CursorMovieRenderer::render(path(), track, output, codec, fps, RecordingValidationMode::standard,
-                                           onWarnings);
+        return CursorMovieRenderer::render(path(), track, output, codec, fps,
+                                           RecordingValidationMode::standard, onWarnings);
     }
     std::string digest(const std::string& name) const {
         return PlatformKit::sha256Hex(PointerTests::readText(path() / name));
@@ -79,7 +81,8 @@ mode_t modeOf(const std::filesystem::path& file) {
 }
 
 // The number of frames the movie's clock gives for the master's frame times.
-std::int64_t expectedFrames(std::int64_t fps, std::int64_t duration, const std::vector<std::int64_t>& master) {
+std::int64_t expectedFrames(std::int64_t fps, std::int64_t duration,
+                            const std::vector<std::int64_t>& master) {
     const PointerburnSchedule schedule(fps, duration);
     std::int64_t count = 1;
     for (std::optional<std::int64_t> t = 0;;) {
@@ -155,14 +158,16 @@ TEST(CursorMovieRenderer, WritesAValidatedHEVCMovieWithItsReportAndFinalFrame) {
 
     const auto reportFile = take.path() / "tutorial-with-cursor.mov.validation.json";
     const std::string report = PointerTests::readText(reportFile);
-    EXPECT_THAT(report, testing::StartsWith(R"({"file":"tutorial-with-cursor.mov","codec":"hevc","pixelWidth":320,)"
-                                            R"("pixelHeight":240,"timing":{"frameCount":)"));
-    EXPECT_THAT(report, testing::EndsWith(R"("validationMode":"standard","finalFrameComparison":{"matched":true,)"
-                                          R"("meanDifference":)" +
-                                          report.substr(report.find("\"meanDifference\":") + 17,
-                                                        report.find(",\"maximumMeanDifference\"") -
-                                                            report.find("\"meanDifference\":") - 17) +
-                                          R"(,"maximumMeanDifference":8,"warnings":[]},"warnings":[]})"));
+    EXPECT_THAT(report,
+                testing::StartsWith(R"({"file":"tutorial-with-cursor.mov","codec":"hevc","pixelWidth":320,)"
+                                    R"("pixelHeight":240,"timing":{"frameCount":)"));
+    EXPECT_THAT(report,
+                testing::EndsWith(R"("validationMode":"standard","finalFrameComparison":{"matched":true,)"
+                                  R"("meanDifference":)" +
+                                  report.substr(report.find("\"meanDifference\":") + 17,
+                                                report.find(",\"maximumMeanDifference\"") -
+                                                    report.find("\"meanDifference\":") - 17) +
+                                  R"(,"maximumMeanDifference":8,"warnings":[]},"warnings":[]})"));
     const ValidatedVideo validated = ValidatedVideo::fromJSON(DodedaZid::JSONParser::parse(report), "report");
     EXPECT_EQ(validated.timing.expectedDuration, 1000000000);
     EXPECT_EQ(validated.timing.decodedEnd, 1000000000);
@@ -189,14 +194,16 @@ TEST(CursorMovieRenderer, AnH264MovieIsHighProfileAndNeverOverwritten) {
               expectedFrames(30, 1000000000, PointerTests::frameTimes(take.master_())));
 
     const std::string first = take.digest("pointer.mov");
-    EXPECT_THAT([&] { take.render("pointer.mov"); },
-                ThrowsMessage<RecordingError>(StrEq("Refusing to overwrite pointer.mov. Choose a new output name.")));
+    EXPECT_THAT(
+        [&] { take.render("pointer.mov"); },
+        ThrowsMessage<RecordingError>(StrEq("Refusing to overwrite pointer.mov. Choose a new output name.")));
     EXPECT_EQ(take.digest("pointer.mov"), first);
 
     // A link at the output name, even one that leads nowhere, is never followed.
     std::filesystem::create_symlink(take.path() / "elsewhere.mov", take.path() / "linked.mov");
-    EXPECT_THAT([&] { take.render("linked.mov"); },
-                ThrowsMessage<RecordingError>(StrEq("Refusing to overwrite linked.mov. Choose a new output name.")));
+    EXPECT_THAT(
+        [&] { take.render("linked.mov"); },
+        ThrowsMessage<RecordingError>(StrEq("Refusing to overwrite linked.mov. Choose a new output name.")));
     EXPECT_FALSE(std::filesystem::exists(take.path() / "elsewhere.mov"));
 }
 
@@ -281,7 +288,8 @@ TEST(CursorMovieRenderer, RefusesBeforeWritingAnything) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THAT([&] { take.render(c.output, c.codec, c.fps); }, ThrowsMessage<RecordingError>(StrEq(c.message)));
+        EXPECT_THAT([&] { take.render(c.output, c.codec, c.fps); },
+                    ThrowsMessage<RecordingError>(StrEq(c.message)));
     }
 
     struct TrackCase {
@@ -306,8 +314,9 @@ TEST(CursorMovieRenderer, RefusesBeforeWritingAnything) {
         CursorTrackDocument document = take.track(clickingPointer());
         c.change(document);
         take.writeTrack(document, "edited.json");
-        EXPECT_THAT([&] { take.render("pointer.mov", RecordingCodec::hevc, 60, take.path() / "edited.json"); },
-                    ThrowsMessage<RecordingError>(StrEq(c.message)));
+        EXPECT_THAT(
+            [&] { take.render("pointer.mov", RecordingCodec::hevc, 60, take.path() / "edited.json"); },
+            ThrowsMessage<RecordingError>(StrEq(c.message)));
     }
 
     // The size limit is checked before the track is read: a sparse file of 256 MiB passes
@@ -327,7 +336,8 @@ TEST(CursorMovieRenderer, RefusesBeforeWritingAnything) {
     for (const auto& entry : std::filesystem::directory_iterator(take.path()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"big.json", "cursor-track.json", "edited.json", "tutorial.mov"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"big.json", "cursor-track.json", "edited.json", "tutorial.mov"}));
 }
 
 TEST(CursorMovieRenderer, AcceptsOnePixelAndOneHundredMillisecondsOfDifference) {
@@ -373,8 +383,8 @@ TEST(CursorMovieRenderer, AStoppedRenderLeavesNoMovie) {
     const TakeFolder take;
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(CursorMovieRenderer::render(take.path(), std::nullopt, "stopped.mov", RecordingCodec::h264, 30,
-                                             RecordingValidationMode::standard, {}, stop.get_token()),
+    EXPECT_THROW(CursorMovieRenderer::render(take.path(), std::nullopt, "stopped.mov", RecordingCodec::h264,
+                                             30, RecordingValidationMode::standard, {}, stop.get_token()),
                  CancellationError);
     EXPECT_FALSE(std::filesystem::exists(take.path() / "stopped.mov"));
 }
@@ -388,8 +398,9 @@ TEST(CursorMovieRenderer, AReportThatCannotBeWrittenIsAWarning) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings.back().code, "validation_report_write_failed");
     EXPECT_THAT(warnings.back().message,
-                testing::StartsWith("Cursor video validated; optional diagnostic report could not be saved: Could not "
-                                    "write "));
+                testing::StartsWith(
+                    "Cursor video validated; optional diagnostic report could not be saved: Could not "
+                    "write "));
     EXPECT_EQ(warnings.back().file, "pointer.mov.validation.json");
     EXPECT_EQ(modeOf(take.path() / "pointer.mov"), 0600u);
     EXPECT_TRUE(std::filesystem::is_directory(take.path() / "pointer.mov.validation.json"));
@@ -397,7 +408,8 @@ TEST(CursorMovieRenderer, AReportThatCannotBeWrittenIsAWarning) {
 
 TEST(CursorMovieRenderer, PixelSizeOfAMovieOrNone) {
     const TakeFolder take;
-    EXPECT_EQ(CursorMovieRenderer::pixelSize(take.master_()), (std::pair<std::int64_t, std::int64_t>{320, 240}));
+    EXPECT_EQ(CursorMovieRenderer::pixelSize(take.master_()),
+              (std::pair<std::int64_t, std::int64_t>{320, 240}));
     EXPECT_EQ(CursorMovieRenderer::pixelSize(take.path() / "cursor-track.json"), std::nullopt);
     EXPECT_EQ(CursorMovieRenderer::pixelSize(take.path() / "missing.mov"), std::nullopt);
 }

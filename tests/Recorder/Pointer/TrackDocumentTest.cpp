@@ -14,9 +14,9 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 
 TEST(CursorShapeWords, EveryShapeReadsBackFromItsWordAndOtherSpellingsAreRefused) {
-    const std::vector<std::string> words = {"arrow",     "ibeam",     "pointer",   "grab",        "grabbing",
-                                            "crosshair", "resize-ew", "resize-ns", "resize-nesw", "resize-nwse",
-                                            "not-allowed"};
+    const std::vector<std::string> words = {"arrow",       "ibeam",       "pointer",    "grab",
+                                            "grabbing",    "crosshair",   "resize-ew",  "resize-ns",
+                                            "resize-nesw", "resize-nwse", "not-allowed"};
     ASSERT_EQ(allCursorShapes.size(), words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         SCOPED_TRACE(words[i]);
@@ -39,16 +39,20 @@ TEST(CursorSemantics, TheFirstRuleThatAppliesDecides) {
         CursorShape shape;
     };
     const std::vector<Case> cases = {
-        {"a drag over a disabled link", "AXLink", false, std::nullopt, CursorSemanticAction::drag, CursorShape::grabbing},
+        {"a drag over a disabled link", "AXLink", false, std::nullopt, CursorSemanticAction::drag,
+         CursorShape::grabbing},
         {"typing on a link", "AXLink", true, std::nullopt, CursorSemanticAction::type, CursorShape::ibeam},
-        {"hint over a link", "AXLink", true, CursorShape::crosshair, CursorSemanticAction::hover, CursorShape::crosshair},
-        {"hint over a disabled element", std::nullopt, false, CursorShape::crosshair, CursorSemanticAction::hover,
-         CursorShape::notAllowed},
+        {"hint over a link", "AXLink", true, CursorShape::crosshair, CursorSemanticAction::hover,
+         CursorShape::crosshair},
+        {"hint over a disabled element", std::nullopt, false, CursorShape::crosshair,
+         CursorSemanticAction::hover, CursorShape::notAllowed},
         {"nothing known", std::nullopt, true, std::nullopt, CursorSemanticAction::hover, CursorShape::arrow},
         {"a button", "AXButton", true, std::nullopt, CursorSemanticAction::hover, CursorShape::arrow},
         {"a link", "AXLink", true, std::nullopt, CursorSemanticAction::hover, CursorShape::pointer},
-        {"a link role in lower case", "axlink", true, std::nullopt, CursorSemanticAction::hover, CursorShape::arrow},
-        {"a search field", "AXSearchField", true, std::nullopt, CursorSemanticAction::hover, CursorShape::ibeam},
+        {"a link role in lower case", "axlink", true, std::nullopt, CursorSemanticAction::hover,
+         CursorShape::arrow},
+        {"a search field", "AXSearchField", true, std::nullopt, CursorSemanticAction::hover,
+         CursorShape::ibeam},
         {"a combo box", "AXComboBox", true, std::nullopt, CursorSemanticAction::hover, CursorShape::ibeam},
     };
     for (const auto& c : cases) {
@@ -74,12 +78,13 @@ TEST(CursorTrackDocument, IsWrittenCompactWithSortedKeysAndReadsBackEqual) {
     bare.kind = "key.down";
     const CursorTrackDocument document("tutorial.mov", 1920, 1080, 1000, 28, {full, bare});
 
-    EXPECT_EQ(document.encoded(),
-              R"({"clickEffects":true,"cursorSize":28,"durationNanoseconds":1000,"events":[)"
-              R"({"actionID":"open\/file","button":1,"kind":"cursor.menu","modifiers":1048576,"point":{"x":10.5,"y":20},)"
-              R"("scene":2,"shape":"resize-nesw","shapeSource":"explicit","text":"a\/b","timeNanoseconds":5},)"
-              R"({"kind":"key.down","timeNanoseconds":7}],"pixelHeight":1080,"pixelWidth":1920,"schemaVersion":2,)"
-              R"("video":"tutorial.mov"})");
+    EXPECT_EQ(
+        document.encoded(),
+        R"({"clickEffects":true,"cursorSize":28,"durationNanoseconds":1000,"events":[)"
+        R"({"actionID":"open\/file","button":1,"kind":"cursor.menu","modifiers":1048576,"point":{"x":10.5,"y":20},)"
+        R"("scene":2,"shape":"resize-nesw","shapeSource":"explicit","text":"a\/b","timeNanoseconds":5},)"
+        R"({"kind":"key.down","timeNanoseconds":7}],"pixelHeight":1080,"pixelWidth":1920,"schemaVersion":2,)"
+        R"("video":"tutorial.mov"})");
     EXPECT_EQ(CursorTrackDocument::decode(document.encoded()), document);
 }
 
@@ -89,8 +94,8 @@ TEST(CursorTrackDocument, NullOptionalsReadAsAbsentWhileWrongValuesFailTheDocume
         R"("cursorSize":28,"clickEffects":false,"extra":1,"events":[)";
     const auto withEvent = [&](const std::string& event) { return head + event + "]}"; };
 
-    const auto nulls = CursorTrackDocument::decode(
-        withEvent(R"({"timeNanoseconds":1,"kind":"pointer.move","shape":null,"point":null,"scene":null,"x":3})"));
+    const auto nulls = CursorTrackDocument::decode(withEvent(
+        R"({"timeNanoseconds":1,"kind":"pointer.move","shape":null,"point":null,"scene":null,"x":3})"));
     ASSERT_EQ(nulls.events.size(), 1u);
     EXPECT_EQ(nulls.events[0].shape, std::nullopt);
     EXPECT_EQ(nulls.events[0].point, std::nullopt);
@@ -126,19 +131,26 @@ TEST(CursorExportMapping, ScenesFollowEachOtherFromZeroAndCutScenesAreLeftOut) {
 
     EXPECT_THAT([] { CursorExportMapping::fromScenes({scene(1, -1, 1000)}); },
                 ThrowsMessage<RecordingError>(StrEq("Invalid export duration.")));
-    EXPECT_THAT([] { CursorExportMapping::fromScenes({scene(1, 0, INT64_MAX), scene(2, 0, 1)}); },
-                ThrowsMessage<RecordingError>(StrEq("Invalid export duration.")));
+    EXPECT_THAT(
+        [] {
+            CursorExportMapping::fromScenes({scene(1, 0, INT64_MAX), scene(2, 0, 1)});
+        },
+        ThrowsMessage<RecordingError>(StrEq("Invalid export duration.")));
 }
 
 TEST(CursorExportMapping, TheMapsOwnJSONReadsBack) {
     const CursorExportMap map({{1, 500, 0, 1000}, {3, 0, 1000, 250}});
     const JSONValue json = CursorExportMapping::json(map);
-    EXPECT_EQ(json.description(),
-              R"({"spans":[{"scene":1,"recordingStart":500,"exportStart":0,"duration":1000},)"
-              R"({"scene":3,"recordingStart":0,"exportStart":1000,"duration":250}],"durationNanoseconds":1250})");
+    EXPECT_EQ(
+        json.description(),
+        R"({"spans":[{"scene":1,"recordingStart":500,"exportStart":0,"duration":1000},)"
+        R"({"scene":3,"recordingStart":0,"exportStart":1000,"duration":250}],"durationNanoseconds":1250})");
     EXPECT_EQ(CursorExportMapping::fromJSON(json, "map").spans(), map.spans());
-    EXPECT_THAT([] { CursorExportMapping::fromJSON(JSONValue::object({{"spans", JSONValue::Array{}}}), "map"); },
-                ThrowsMessage<RecordingError>(StrEq("map.durationNanoseconds: is required.")));
+    EXPECT_THAT(
+        [] {
+            CursorExportMapping::fromJSON(JSONValue::object({{"spans", JSONValue::Array{}}}), "map");
+        },
+        ThrowsMessage<RecordingError>(StrEq("map.durationNanoseconds: is required.")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The video validator and the encoding settings it checks, on movies made with FFmpeg.
-#include "PointerTestSupport.h"
 #include "PlatformKit/System/SystemError.h"
+#include "PointerTestSupport.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/FramePictures.h"
 #include "Recorder/RecordingKit/MovieFrames.h"
@@ -28,8 +28,10 @@ TEST(VideoEncoding, SettingsPerCodec) {
     EXPECT_EQ(h264.compression->quality, std::nullopt);
     EXPECT_EQ(h264.compression->maxKeyFrameInterval, 60);
     EXPECT_FALSE(h264.compression->allowFrameReordering);
-    EXPECT_EQ(VideoEncoding::settings(RecordingCodec::h264, 640, 360, 30).compression->averageBitRate, 24000000);
-    EXPECT_EQ(VideoEncoding::settings(RecordingCodec::h264, 640, 360, 30).compression->maxKeyFrameInterval, 30);
+    EXPECT_EQ(VideoEncoding::settings(RecordingCodec::h264, 640, 360, 30).compression->averageBitRate,
+              24000000);
+    EXPECT_EQ(VideoEncoding::settings(RecordingCodec::h264, 640, 360, 30).compression->maxKeyFrameInterval,
+              30);
 
     const auto hevc = VideoEncoding::settings(RecordingCodec::hevc, 1920, 1080, 60);
     EXPECT_EQ(hevc.compression->quality, 0.85);
@@ -52,8 +54,8 @@ VideoValidator::Request request(const std::filesystem::path& movie, std::int64_t
 }
 
 void make(const std::filesystem::path& movie, std::vector<std::string> output, double seconds = 0.5) {
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t",
-                                          std::to_string(seconds)};
+    std::vector<std::string> arguments = {
+        "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-t", std::to_string(seconds)};
     arguments.insert(arguments.end(), output.begin(), output.end());
     arguments.push_back(movie.string());
     PointerTests::ffmpeg(arguments);
@@ -67,10 +69,11 @@ TEST(VideoValidator, AcceptsOneH264OrHEVCTrackAndReportsItsCodec) {
     make(avc, h264);
     const auto withSound = folder.path() / "sound.mov";
     PointerTests::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
-                          "sine=frequency=440", "-t", "0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                          withSound.string()});
+                          "sine=frequency=440", "-t", "0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                          "aac", withSound.string()});
     const auto hevc = folder.path() / "hevc.mov";
-    make(hevc, {"-c:v", "libx265", "-tag:v", "hvc1", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"});
+    make(hevc,
+         {"-c:v", "libx265", "-tag:v", "hvc1", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"});
     for (const auto& [movie, codec] : std::vector<std::pair<std::filesystem::path, std::string>>{
              {avc, "h264"}, {withSound, "h264"}, {hevc, "hevc"}}) {
         SCOPED_TRACE(movie.filename().string());
@@ -95,10 +98,11 @@ TEST(VideoValidator, RefusesWhatIsNoSingleH264OrHEVCMovie) {
     PointerTests::writeText(empty, "");
     const auto twoTracks = folder.path() / "two.mov";
     PointerTests::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=30", "-f", "lavfi", "-i",
-                          "testsrc=size=64x48:rate=30", "-t", "0.5", "-map", "0", "-map", "1", "-c:v", "libx264",
-                          "-pix_fmt", "yuv420p", twoTracks.string()});
+                          "testsrc=size=64x48:rate=30", "-t", "0.5", "-map", "0", "-map", "1", "-c:v",
+                          "libx264", "-pix_fmt", "yuv420p", twoTracks.string()});
     const auto hev1 = folder.path() / "hev1.mov";
-    make(hev1, {"-c:v", "libx265", "-tag:v", "hev1", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"});
+    make(hev1,
+         {"-c:v", "libx265", "-tag:v", "hev1", "-pix_fmt", "yuv420p", "-x265-params", "log-level=error"});
     const auto prores = folder.path() / "prores.mov";
     make(prores, {"-c:v", "prores_ks"});
     const auto soundOnly = folder.path() / "sound.mov";
@@ -108,7 +112,8 @@ TEST(VideoValidator, RefusesWhatIsNoSingleH264OrHEVCMovie) {
         std::filesystem::path movie;
         std::string message;
     };
-    const std::string codec = "Export must contain H.264 or HEVC video in MOV; an unexpected codec was found.";
+    const std::string codec =
+        "Export must contain H.264 or HEVC video in MOV; an unexpected codec was found.";
     const std::vector<Case> cases = {
         {folder.path(), "The exported movie is not a nonempty regular file."},
         {empty, "The exported movie is not a nonempty regular file."},
@@ -137,8 +142,9 @@ TEST(VideoValidator, AuditsSizeAndTiming) {
                 ThrowsMessage<RecordingError>(
                     StrEq("Decoded dimensions changed or differ from the native recording dimensions.")));
     EXPECT_THAT([&] { VideoValidator::validate(request(movie, 503000000)); },
-                ThrowsMessage<RecordingError>(StrEq("Decoded final frame, container duration and requested duration do "
-                                                    "not agree. No silent truncation is allowed.")));
+                ThrowsMessage<RecordingError>(
+                    StrEq("Decoded final frame, container duration and requested duration do "
+                          "not agree. No silent truncation is allowed.")));
     EXPECT_NO_THROW(VideoValidator::validate(request(movie, 501999999)));
 }
 
@@ -215,10 +221,11 @@ TEST(ValidatedVideo, ReadsMissingModeAndWarningsAsTheirDefaults) {
     const ValidatedVideo video = ValidatedVideo::fromJSON(json, "video");
     EXPECT_EQ(video.validationMode, RecordingValidationMode::standard);
     EXPECT_TRUE(video.warnings.empty());
-    EXPECT_EQ(video.json().description(),
-              R"({"file":"a.mov","codec":"h264","pixelWidth":2,"pixelHeight":2,"timing":{"frameCount":1,"firstPTS":0,)"
-              R"("finalPTS":0,"decodedEnd":5,"containerDuration":5,"expectedDuration":5},"finalFrameSignature":[0,255],)"
-              R"("validationMode":"standard","warnings":[]})");
+    EXPECT_EQ(
+        video.json().description(),
+        R"({"file":"a.mov","codec":"h264","pixelWidth":2,"pixelHeight":2,"timing":{"frameCount":1,"firstPTS":0,)"
+        R"("finalPTS":0,"decodedEnd":5,"containerDuration":5,"expectedDuration":5},"finalFrameSignature":[0,255],)"
+        R"("validationMode":"standard","warnings":[]})");
 }
 
 TEST(FramePictures, TheSignatureIsTheMeanGreyOf32By18Cells) {
