@@ -7,6 +7,7 @@
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/System/UserFolders.h"
 
 namespace DodedaZid {
 namespace {
@@ -30,11 +31,7 @@ std::int64_t pointsOr(const JSONValue& preferences, const char* key, std::int64_
 std::optional<std::filesystem::path> RecordingPicturePreference::defaultURL() {
     if (const char* demo = std::getenv("WENDLORIN_DEMO_FOLDER"); demo && demo[0] == '/')
         return std::filesystem::path(demo) / "Support/preferences.json";
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return std::filesystem::path(data) / "wendlorin" / "preferences.json";
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::filesystem::path(home) / ".local/share/wendlorin" / "preferences.json";
-    return std::nullopt;
+    return PlatformKit::dataHomeFolder() / "wendlorin" / "preferences.json";
 }
 
 RecordingPicturePreference RecordingPicturePreference::read(const std::optional<std::filesystem::path>& file) {

@@ -1,18 +1,11 @@
 #include "DodedaZid/Model/TeamVideoSize.h"
 
-#include <cstdlib>
-
 #include "DodedaZid/JSON/JSONParser.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/System/UserFolders.h"
 
 namespace DodedaZid::TeamVideoSize {
 namespace {
-
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::filesystem::path(home).lexically_normal();
-    return {};
-}
 
 std::filesystem::path withoutTrailingSlash(std::filesystem::path path) {
     std::string text = path.string();
@@ -53,8 +46,7 @@ std::optional<OutputSize> read(const std::filesystem::path& settingsFile) {
 std::optional<OutputSize> forNewProject(const std::filesystem::path& projectFolder) {
     const std::filesystem::path project =
         withoutTrailingSlash(std::filesystem::absolute(projectFolder).lexically_normal());
-    const std::filesystem::path home = homeFolder();
-    const std::filesystem::path stop = home.empty() ? std::filesystem::path() : withoutTrailingSlash(home).parent_path();
+    const std::filesystem::path stop = withoutTrailingSlash(PlatformKit::homeFolder().lexically_normal()).parent_path();
     std::filesystem::path folder = project.parent_path();
     while (folder.string().size() > 1 && folder != stop) {
         const std::filesystem::path file = folder / ".bramel-team" / "settings.json";

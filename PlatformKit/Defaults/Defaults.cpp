@@ -4,25 +4,18 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/Files/Folders.h"
 #include "PlatformKit/System/SystemError.h"
+#include "PlatformKit/System/UserFolders.h"
 
 namespace PlatformKit {
 namespace {
-
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
-}
 
 // The stored object; a file that is missing, unreadable or not a JSON object reads as
 // empty, since reading settings never fails.
@@ -116,10 +109,7 @@ void Defaults::remove(std::string_view key) {
 
 void Defaults::update(const std::function<void(DodedaZid::JSONObject&)>& change) {
     const std::filesystem::path store = folder();
-    std::error_code error;
-    std::filesystem::create_directories(store, error);
-    if (error)
-        throw SystemError("Could not create the settings folder " + store.string(), error.value());
+    createFolders(store, 0755);
     FolderLock lock(store);
     const std::filesystem::path path = file();
     DodedaZid::JSONObject stored = readStore(path);

@@ -84,6 +84,9 @@ TEST(SceneSplit, RightSceneReferencesTheNewTake) {
         PrivateArea{"take-0", FrameRect{0, 0, 50, 50}, std::nullopt, std::nullopt, false, std::nullopt}};
     scene.edit.shots = {EditShot::play("p1", 2, 12)};
     scene.edit.shots[0].take = "take-1";
+    CameraEdits edits;
+    edits.off = {CameraEdits::Off{"save", "take-1", false}, CameraEdits::Off{"open", std::nullopt, true}};
+    scene.setCameraEdits(edits);
     SequentialUUIDSource ids(1);
     const auto split = Domain::splitScene(scene, recordedTake(), 10, 30, ids);
 
@@ -92,9 +95,13 @@ TEST(SceneSplit, RightSceneReferencesTheNewTake) {
     EXPECT_EQ((*split.right.privateAreas)[0].rect, (FrameRect{10, 10, 100, 20}));
     EXPECT_EQ((*split.right.privateAreas)[1].take, "take-0");
     EXPECT_EQ(split.right.edit.shots[0].take, "take-00000002-000");
+    ASSERT_TRUE(split.right.cameraEdits().has_value());
+    EXPECT_EQ(split.right.cameraEdits()->off[0].take, "take-00000002-000");
+    EXPECT_EQ(split.right.cameraEdits()->off[1].take, std::nullopt);
     // The left scene keeps the take it was recorded with.
     EXPECT_EQ((*split.left.privateAreas)[0].take, "take-1");
     EXPECT_EQ(split.left.edit.shots[0].take, "take-1");
+    EXPECT_EQ(split.left.cameraEdits()->off[0].take, "take-1");
 }
 
 TEST(SceneSplit, Refusals) {
