@@ -1,6 +1,7 @@
 // A writer killed outright in the middle of a write: the document holds the old bytes or
 // the new bytes, whole, never a torn mixture.
 #include "DodedaZid/Project/ProjectWriter.h"
+#include "DodedaZid/Project/StudioVoices.h"
 #include "tests/DodedaZid/Project/ProjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,11 @@ std::vector<NamedWriter> writers() {
              ProjectWriter::write(files, path, bytes, false);
          },
          ".studio-write-"},
+        {"StudioVoices::writeText",
+         [](const ProjectFiles& files, const std::string& path, const std::string& bytes) {
+             StudioVoices::writeText(bytes, path, files);
+         },
+         "scene.json.tmp-"},
     };
 }
 

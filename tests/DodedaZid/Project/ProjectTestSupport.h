@@ -38,3 +38,15 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
 }
 
 } // namespace WendlorinTests
+
+namespace WendlorinTests {
+
+// A copy of a fixture tutorial folder under tests/fixtures/project, to change freely.
+inline std::filesystem::path copyFixture(const std::string& name, const std::filesystem::path& into) {
+    const auto target = into / name;
+    std::filesystem::copy(std::filesystem::path(WENDLORIN_FIXTURES) / "project" / name, target,
+                          std::filesystem::copy_options::recursive);
+    return target;
+}
+
+} // namespace WendlorinTests
