@@ -29,9 +29,7 @@ std::int64_t pointsOr(const JSONValue& preferences, const char* key, std::int64_
 } // namespace
 
 std::optional<std::filesystem::path> RecordingPicturePreference::defaultURL() {
-    if (const char* demo = std::getenv("WENDLORIN_DEMO_FOLDER"); demo && demo[0] == '/')
-        return std::filesystem::path(demo) / "Support/preferences.json";
-    return PlatformKit::dataHomeFolder() / "wendlorin" / "preferences.json";
+    return PlatformKit::applicationSupportFolder() / "preferences.json";
 }
 
 RecordingPicturePreference RecordingPicturePreference::read(const std::optional<std::filesystem::path>& file) {

@@ -2,65 +2,50 @@
 
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
+#include "PlatformKit/System/UserFolders.h"
 #include "Recorder/RecordingCore/BramelProcesses.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace RecordingCore {
 
-namespace {
-
-std::filesystem::path homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
-
-std::optional<std::string> demoFolder() {
-    const char* value = std::getenv(std::string(RecorderFolders::demoFolderEnvironmentKey).c_str());
-    if (value && value[0] == '/')
-        return std::string(value);
-    return std::nullopt;
-}
-
-} // namespace
-
 namespace RecorderFolders {
 
-std::filesystem::path mac() { return homeFolder() / ".wendlorin"; }
+std::filesystem::path mac() {
+    return PlatformKit::homeFolder() / ".wendlorin";
+}
 
 std::filesystem::path own(const std::map<std::string, std::string>& environment) {
-    const auto demo = environment.find(std::string(demoFolderEnvironmentKey));
-    if (demo != environment.end() && !demo->second.empty() && demo->second.front() == '/')
-        return std::filesystem::path(demo->second) / "Recorder";
-    return mac();
+    const auto demo = PlatformKit::demoFolder([&](std::string_view name) -> std::optional<std::string> {
+        const auto found = environment.find(std::string(name));
+        return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+    return demo ? *demo / "Recorder" : mac();
 }
 
 std::filesystem::path own() {
-    if (const auto demo = demoFolder())
-        return std::filesystem::path(*demo) / "Recorder";
+    if (const auto demo = PlatformKit::demoFolder())
+        return *demo / "Recorder";
     return mac();
 }
 
-std::string copyName() { return demoFolder() ? "the demo copy of Wendlorin" : "the Wendlorin agents use"; }
+std::string copyName() {
+    return PlatformKit::demoFolder() ? "the demo copy of Wendlorin" : "the Wendlorin agents use";
+}
 
 } // namespace RecorderFolders
 
-std::filesystem::path DemoCopyNote::defaultURL() { return RecorderFolders::mac() / "demo-copy.json"; }
+std::filesystem::path DemoCopyNote::defaultURL() {
+    return RecorderFolders::mac() / "demo-copy.json";
+}
 
 DemoCopyNote DemoCopyNote::fromJSON(const JSONValue& json, const std::string& path) {
     const RecordReader reader(json, path);
-    return {reader.requiredInt32("processID"), reader.requiredString("folder"), reader.requiredStrings("agents")};
+    return {reader.requiredInt32("processID"), reader.requiredString("folder"),
+            reader.requiredStrings("agents")};
 }
 
 JSONValue DemoCopyNote::json() const {
@@ -92,19 +77,21 @@ void DemoCopyNote::remove(std::int32_t processID, const std::filesystem::path& p
         ::unlink(path.c_str());
 }
 
-std::optional<DemoCopyNote> DemoCopyNote::serving(const std::filesystem::path& path,
-                                                  const std::function<bool(std::int32_t)>& isRunningDemoCopy) {
+std::optional<DemoCopyNote>
+DemoCopyNote::serving(const std::filesystem::path& path,
+                      const std::function<bool(std::int32_t)>& isRunningDemoCopy) {
     auto note = read(path);
     if (!note || note->processID < 2 || note->folder.empty() || note->folder.front() != '/')
         return std::nullopt;
-    const bool running = isRunningDemoCopy ? isRunningDemoCopy(note->processID) : BramelProcesses::isDemoCopy(note->processID);
+    const bool running =
+        isRunningDemoCopy ? isRunningDemoCopy(note->processID) : BramelProcesses::isDemoCopy(note->processID);
     if (!running)
         return std::nullopt;
     return note;
 }
 
 std::optional<std::string> DemoCopyNote::folderForAgent(const std::optional<std::string>& agent,
-                                                const std::optional<DemoCopyNote>& note) {
+                                                        const std::optional<DemoCopyNote>& note) {
     if (!agent || !note || std::find(note->agents.begin(), note->agents.end(), *agent) == note->agents.end())
         return std::nullopt;
     return note->folder;

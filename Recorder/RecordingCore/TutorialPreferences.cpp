@@ -2,54 +2,25 @@
 
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
+#include "PlatformKit/System/UserFolders.h"
 #include "Recorder/RecordingCore/RecorderFolders.h"
 #include "Recorder/RecordingCore/RecorderText.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
-
 namespace RecordingCore {
 
-namespace {
-
-std::optional<std::string> absoluteValue(const std::map<std::string, std::string>& environment, std::string_view key) {
-    const auto found = environment.find(std::string(key));
-    if (found == environment.end() || found->second.empty() || found->second.front() != '/')
-        return std::nullopt;
-    return found->second;
+std::filesystem::path TutorialPreferences::fileURL() {
+    return PlatformKit::applicationSupportFolder() / "preferences.json";
 }
-
-std::filesystem::path homeFolder(const std::map<std::string, std::string>& environment) {
-    if (auto home = absoluteValue(environment, "HOME"))
-        return *home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
-
-std::map<std::string, std::string> processEnvironment() {
-    std::map<std::string, std::string> environment;
-    for (const char* key : {RecorderFolders::demoFolderEnvironmentKey.data(), "XDG_DATA_HOME", "HOME"})
-        if (const char* value = std::getenv(key))
-            environment[key] = value;
-    return environment;
-}
-
-} // namespace
-
-std::filesystem::path TutorialPreferences::fileURL() { return fileURL(processEnvironment()); }
 
 std::filesystem::path TutorialPreferences::fileURL(const std::map<std::string, std::string>& environment) {
-    if (auto demo = absoluteValue(environment, RecorderFolders::demoFolderEnvironmentKey))
-        return std::filesystem::path(*demo) / "Support" / "preferences.json";
-    if (auto data = absoluteValue(environment, "XDG_DATA_HOME"))
-        return std::filesystem::path(*data) / "wendlorin" / "preferences.json";
-    return homeFolder(environment) / ".local" / "share" / "wendlorin" / "preferences.json";
+    return PlatformKit::applicationSupportFolder([&](std::string_view name) -> std::optional<std::string> {
+               const auto found = environment.find(std::string(name));
+               if (found == environment.end())
+                   return std::nullopt;
+               return found->second;
+           }) /
+           "preferences.json";
 }
 
 TutorialPreferences TutorialPreferences::load(const std::filesystem::path& file) {
@@ -72,7 +43,8 @@ TutorialPreferences TutorialPreferences::validated() const {
         throw RecordingError::invalid("Capture dimensions must be 16–16384 logical points.");
     const CDPEndpoint endpoint(trimmed(cdpEndpoint));
     if (inputBackend == TutorialInputBackendKind::cdp && inputMode == TutorialInputMode::foreground)
-        throw RecordingError::invalid("CDP supports virtual or hybrid input. Select native for foreground input.");
+        throw RecordingError::invalid(
+            "CDP supports virtual or hybrid input. Select native for foreground input.");
     // The preferences hold no capture mode, and their background choice must hold for the
     // strictest take they can start: virtual input filming the selected window.
     background.validate(TutorialInputMode::virtualInput, CaptureMode::window);
@@ -101,9 +73,11 @@ TutorialPreferences TutorialPreferences::fromJSON(const JSONValue& json, const s
     preferences.caretStepsPerSecond = reader.optionalInt64("caretStepsPerSecond").value_or(15);
     if (auto motion = reader.optionalRecord<CursorMotionSettings>("cursorMotion"))
         preferences.cursorMotion = *motion;
-    preferences.actionStartDelayMilliseconds = reader.optionalInt64("actionStartDelayMilliseconds").value_or(0);
+    preferences.actionStartDelayMilliseconds =
+        reader.optionalInt64("actionStartDelayMilliseconds").value_or(0);
     preferences.approachDelayMilliseconds = reader.optionalInt64("approachDelayMilliseconds");
-    preferences.postActionDelayMilliseconds = reader.optionalInt64("postActionDelayMilliseconds").value_or(250);
+    preferences.postActionDelayMilliseconds =
+        reader.optionalInt64("postActionDelayMilliseconds").value_or(250);
     preferences.captureArea =
         reader.optionalWord<CaptureArea>("captureArea", parseCaptureArea).value_or(CaptureArea::window);
     preferences.captureWidth = reader.optionalInt64("captureWidth").value_or(1440);
@@ -113,15 +87,16 @@ TutorialPreferences TutorialPreferences::fromJSON(const JSONValue& json, const s
             .value_or(TutorialInputBackendKind::native);
     preferences.inputMode = reader.optionalWord<TutorialInputMode>("inputMode", parseTutorialInputMode)
                                 .value_or(TutorialInputMode::virtualInput);
-    preferences.cdpEndpoint = reader.optionalString("cdpEndpoint").value_or(std::string(CDPEndpoint::defaultText));
+    preferences.cdpEndpoint =
+        reader.optionalString("cdpEndpoint").value_or(std::string(CDPEndpoint::defaultText));
     preferences.cdpFocusEmulation = reader.optionalBool("cdpFocusEmulation").value_or(true);
     preferences.cdpDragMode =
         reader.optionalWord<CDPDragMode>("cdpDragMode", parseCDPDragMode).value_or(CDPDragMode::pointer);
     preferences.validationMode =
         reader.optionalWord<RecordingValidationMode>("validationMode", parseRecordingValidationMode)
             .value_or(RecordingValidationMode::standard);
-    preferences.recordingCodec =
-        reader.optionalWord<RecordingCodec>("recordingCodec", parseRecordingCodec).value_or(RecordingCodec::hevc);
+    preferences.recordingCodec = reader.optionalWord<RecordingCodec>("recordingCodec", parseRecordingCodec)
+                                     .value_or(RecordingCodec::hevc);
     if (auto background = reader.optionalRecord<BackgroundConfiguration>("background"))
         preferences.background = *background;
     return preferences;
@@ -148,6 +123,8 @@ JSONValue TutorialPreferences::json() const {
         .set("postActionDelayMilliseconds", jsonInteger(postActionDelayMilliseconds));
 }
 
-std::string TutorialPreferences::encoded() const { return encodeCompact(json()); }
+std::string TutorialPreferences::encoded() const {
+    return encodeCompact(json());
+}
 
 } // namespace RecordingCore
