@@ -171,8 +171,8 @@ Lock lock(const std::string& folder, double timeoutSeconds) {
     const ProjectFiles files(folder);
     ProjectWriter::resolve(files, lockPath, false);
     const auto production = ProjectWriter::makeParentFolder(files, lockPath);
-    PlatformKit::FileDescriptor fd(
-        ::openat(production.get(), "adapter.lock", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    PlatformKit::FileDescriptor fd(::openat(production.get(), "adapter.lock",
+                                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.isOpen()) {
         if (errno == ELOOP)
             throw StudioError("Symlink in output path: " + std::string(lockPath));
@@ -180,17 +180,18 @@ Lock lock(const std::string& folder, double timeoutSeconds) {
     }
     // A wait longer than a few decades is as good as waiting for ever.
     const double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, 1e9) : 0;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
     for (;;) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             return Lock(std::move(fd));
         if (errno != EWOULDBLOCK && errno != EINTR)
             throw StudioError("Cannot lock the project: " + errnoText());
         if (std::chrono::steady_clock::now() > deadline)
-            throw StudioError("Another import or edit holds this project's lock (.production/adapter.lock); retry "
-                              "when it is finished.");
+            throw StudioError(
+                "Another import or edit holds this project's lock (.production/adapter.lock); retry "
+                "when it is finished.");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

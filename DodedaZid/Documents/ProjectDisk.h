@@ -68,8 +68,7 @@ Lock lock(const std::string& folder, double timeoutSeconds);
 
 // Runs work while holding the project lock, and releases it whether the work succeeds
 // or fails.
-template <class Work>
-auto withProjectLock(const std::string& folder, double timeoutSeconds, Work&& work) {
+template <class Work> auto withProjectLock(const std::string& folder, double timeoutSeconds, Work&& work) {
     Lock held = lock(folder, timeoutSeconds);
     return std::forward<Work>(work)();
 }

@@ -52,7 +52,8 @@ std::optional<Note> Note::decode(std::string_view text) {
     if (!versionNumber || !pid || *pid < std::numeric_limits<std::int32_t>::min() ||
         *pid > std::numeric_limits<std::int32_t>::max() || !date)
         return std::nullopt;
-    return Note{*versionNumber, static_cast<std::int32_t>(*pid), *project->stringValue(), *tool->stringValue(), *date};
+    return Note{*versionNumber, static_cast<std::int32_t>(*pid), *project->stringValue(),
+                *tool->stringValue(), *date};
 }
 
 std::vector<Note> notes(const std::filesystem::path& folder) {
@@ -73,11 +74,14 @@ std::vector<Note> notes(const std::filesystem::path& folder) {
         if (auto note = Note::decode(text); note && note->version == formatVersion)
             found.push_back(std::move(*note));
     }
-    std::stable_sort(found.begin(), found.end(), [](const Note& a, const Note& b) { return a.time > b.time; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Note& a, const Note& b) { return a.time > b.time; });
     return found;
 }
 
-bool isRunning(std::int32_t processID) { return processID > 0 && PlatformKit::processExists(processID); }
+bool isRunning(std::int32_t processID) {
+    return processID > 0 && PlatformKit::processExists(processID);
+}
 
 std::optional<Note> current(const std::filesystem::path& folder, Time now, double withinSeconds,
                             const IsRunning& isRunning) {
@@ -90,8 +94,8 @@ std::optional<Note> current(const std::filesystem::path& folder, Time now, doubl
 }
 
 Writer::Writer(std::filesystem::path folder, std::int32_t processID, IsRunning isRunning)
-    : folder_(std::move(folder)), file_(folder_ / (std::to_string(processID) + ".json")), processID_(processID),
-      isRunning_(std::move(isRunning)) {
+    : folder_(std::move(folder)), file_(folder_ / (std::to_string(processID) + ".json")),
+      processID_(processID), isRunning_(std::move(isRunning)) {
     PlatformKit::createFolders(folder_, 0700);
     // Opened without following a link, so that the checks and the mode apply to the
     // folder that is really there.
@@ -108,7 +112,9 @@ Writer::Writer(std::filesystem::path folder, std::int32_t processID, IsRunning i
     });
 }
 
-Writer::~Writer() { flush(); }
+Writer::~Writer() {
+    flush();
+}
 
 void Writer::note(const std::string& project, const std::string& tool, Time time) {
     Note made{formatVersion, processID_, project, tool, time};

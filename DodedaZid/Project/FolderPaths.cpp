@@ -57,8 +57,8 @@ std::vector<std::string> forms(const std::string& path) {
 }
 
 bool inside(const std::string& path, const std::string& root) {
-    return root == "/" || path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                                           path[root.size()] == '/');
+    return root == "/" || path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 std::vector<std::string> relative(const std::string& path, const std::string& root) {
@@ -83,8 +83,8 @@ namespace TemporaryFolders {
 
 const std::vector<std::string>& system() {
     static const std::vector<std::string> roots = [] {
-        std::vector<std::string> list = {"/tmp",         "/private/tmp", "/var/tmp", "/private/var/tmp",
-                                         "/var/folders", "/private/var/folders"};
+        std::vector<std::string> list = {
+            "/tmp", "/private/tmp", "/var/tmp", "/private/var/tmp", "/var/folders", "/private/var/folders"};
         const std::string own = PlatformKit::temporaryFolder().string();
         std::vector<std::string> candidates{own};
         for (auto& form : FolderPaths::forms(own))

@@ -19,7 +19,8 @@ std::string describe(std::int64_t bytes);
 // The refusal of the work (what is to be done, needing at least minimumBytes), or none
 // when it fits or the free space is unknown.
 std::optional<std::string> refusal(const std::string& what, const std::string& at, std::int64_t needs);
-std::optional<std::string> refusal(const std::string& what, std::optional<std::int64_t> free, std::int64_t needs);
+std::optional<std::string> refusal(const std::string& what, std::optional<std::int64_t> free,
+                                   std::int64_t needs);
 // The warning below warningBytes, or none.
 std::optional<std::string> warning(const std::string& at);
 std::optional<std::string> warning(std::optional<std::int64_t> free);

@@ -21,8 +21,7 @@ Project::PaceOfKind& installedPaceOfKind() {
 }
 
 // Runs one step of reading a document; any failure is told with the document's path.
-template <class Step>
-auto reading(const std::string& path, Step&& step) {
+template <class Step> auto reading(const std::string& path, Step&& step) {
     try {
         return step();
     } catch (const StudioError& error) {
@@ -54,7 +53,9 @@ std::optional<JSONObject> stateDocument(const ProjectFiles& files, const std::st
 
 } // namespace
 
-Project Project::load(const std::string& folder) { return load(ProjectFiles(folder)); }
+Project Project::load(const std::string& folder) {
+    return load(ProjectFiles(folder));
+}
 
 Project Project::load(const ProjectFiles& files) {
     const Levels levels = Levels::findForTutorial(files.root());
@@ -95,11 +96,13 @@ Project Project::load(const ProjectFiles& files) {
 
         const std::string statePath = ".studio/scenes/" + id + ".json";
         project.sceneState.emplace(
-            id, stateDocument(files, statePath)
-                    .value_or(JSONObject{{"version", 2}, {"voices", JSONObject()}, {"proxies", JSONObject()}}));
+            id,
+            stateDocument(files, statePath)
+                .value_or(JSONObject{{"version", 2}, {"voices", JSONObject()}, {"proxies", JSONObject()}}));
     }
-    project.state = stateDocument(files, ".studio/state.json")
-                        .value_or(JSONObject{{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}});
+    project.state =
+        stateDocument(files, ".studio/state.json")
+            .value_or(JSONObject{{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}});
     project.followPace();
     return project;
 }
@@ -122,6 +125,8 @@ void Project::followPace() {
         scene.edit.follow(pace);
 }
 
-void Project::installPaceOfKind(PaceOfKind paceOfKind) { installedPaceOfKind() = std::move(paceOfKind); }
+void Project::installPaceOfKind(PaceOfKind paceOfKind) {
+    installedPaceOfKind() = std::move(paceOfKind);
+}
 
 } // namespace DodedaZid

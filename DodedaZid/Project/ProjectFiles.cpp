@@ -53,7 +53,9 @@ std::optional<std::string> realPath(const std::string& path) {
     return std::string(resolved.get());
 }
 
-std::string insidePrefix(const std::string& root) { return root == "/" ? root : root + "/"; }
+std::string insidePrefix(const std::string& root) {
+    return root == "/" ? root : root + "/";
+}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -67,7 +69,8 @@ std::int64_t milliseconds(const timespec& time) {
 
 std::string checkProjectFilePath(std::string_view path) {
     if (!isSafeFilePath(path))
-        throw StudioError("path: must be a safe project-relative path, never a URL, absolute path or traversal.");
+        throw StudioError(
+            "path: must be a safe project-relative path, never a URL, absolute path or traversal.");
     return std::string(path);
 }
 

@@ -24,7 +24,8 @@ double milliseconds(const timespec& time) {
 // The shortest text that reads back as the same number, a whole number with ".0".
 std::string millisecondsText(double value) {
     std::string text = jsNumberString(value);
-    if (text.find_first_of(".eE") == std::string::npos && text != "NaN" && text.find("Infinity") == std::string::npos)
+    if (text.find_first_of(".eE") == std::string::npos && text != "NaN" &&
+        text.find("Infinity") == std::string::npos)
         text += ".0";
     return text;
 }
@@ -67,7 +68,8 @@ void walk(const std::string& root, const std::string& folder, std::vector<File>&
         const std::string stamp = std::to_string(static_cast<std::uint64_t>(info.st_dev)) + ":" +
                                   std::to_string(static_cast<std::uint64_t>(info.st_ino)) + ":" +
                                   std::to_string(static_cast<std::int64_t>(info.st_size)) + ":" +
-                                  millisecondsText(modified) + ":" + millisecondsText(milliseconds(info.st_ctim));
+                                  millisecondsText(modified) + ":" +
+                                  millisecondsText(milliseconds(info.st_ctim));
         files.push_back({relative, static_cast<std::int64_t>(info.st_size), stamp, modified});
     }
 }

@@ -147,9 +147,13 @@ void writeJSON(const ProjectFiles& files, std::string_view path, const JSONValue
     write(files, path, jsonText(value), exclusive);
 }
 
-std::string jsonText(const JSONValue& value) { return JSONWriter::pretty(value) + "\n"; }
+std::string jsonText(const JSONValue& value) {
+    return JSONWriter::pretty(value) + "\n";
+}
 
-std::string existsMessage(std::string_view path) { return std::string(path) + " already exists."; }
+std::string existsMessage(std::string_view path) {
+    return std::string(path) + " already exists.";
+}
 
 } // namespace ProjectWriter
 
@@ -170,8 +174,9 @@ std::string jsISODate(std::chrono::system_clock::time_point time) {
     const auto millis = rest - hours - minutes - seconds;
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), static_cast<int>(hours.count()),
-                  static_cast<int>(minutes.count()), static_cast<int>(seconds.count()), static_cast<int>(millis.count()));
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(hours.count()), static_cast<int>(minutes.count()),
+                  static_cast<int>(seconds.count()), static_cast<int>(millis.count()));
     return text;
 }
 

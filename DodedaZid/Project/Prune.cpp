@@ -76,7 +76,9 @@ Outcome prune(const Plan& plan, const std::string& folderName, const Discard& di
     return outcome;
 }
 
-std::filesystem::path moveToTrash(const std::filesystem::path& item) { return PlatformKit::moveToTrash(item); }
+std::filesystem::path moveToTrash(const std::filesystem::path& item) {
+    return PlatformKit::moveToTrash(item);
+}
 
 std::pair<std::int64_t, std::int64_t> size(const std::filesystem::path& folder) {
     std::int64_t count = 0;

@@ -22,8 +22,12 @@ namespace {
 
 constexpr std::int64_t documentLimit = 8'388'608;
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
-bool endsWith(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
+}
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
+}
 
 // The tutorial folder in standard form: "~" expanded, "." and empty components removed,
 // ".." resolved, no trailing "/".
@@ -184,8 +188,8 @@ void Planner::exports() {
             isRecorded = truthy(recorded->get(key));
             if (key == "wav")
                 for (const std::string owner : {"video", "review"})
-                    if (const JSONValue* export_ = recorded->get(owner); export_ && export_->isObject() &&
-                                                                        truthy((*export_)["wavPath"]))
+                    if (const JSONValue* export_ = recorded->get(owner);
+                        export_ && export_->isObject() && truthy((*export_)["wavPath"]))
                         isRecorded = true;
         }
         if (isRecorded)
@@ -224,7 +228,8 @@ void Planner::follow(const std::string& path) {
             mark(posixNormalize(base + "/" + reference));
         }
     }
-    if (endsWith(path, ".json") && !startsWith(path, ".history/") && !startsWith(path, ".studio/schedules/")) {
+    if (endsWith(path, ".json") && !startsWith(path, ".history/") &&
+        !startsWith(path, ".studio/schedules/")) {
         const JSONValue* value = read(path);
         if (!value)
             return;
@@ -242,7 +247,8 @@ Plan Planner::plan() {
     files_ = inventory(root_);
     for (const auto& file : files_) {
         byPath_.emplace(file.path, &file);
-        for (auto slash = file.path.find('/'); slash != std::string::npos; slash = file.path.find('/', slash + 1))
+        for (auto slash = file.path.find('/'); slash != std::string::npos;
+             slash = file.path.find('/', slash + 1))
             index_[file.path.substr(0, slash + 1)].push_back(file.path);
     }
 
@@ -250,7 +256,8 @@ Plan Planner::plan() {
 
     for (const auto& file : files_)
         if (startsWith(file.path, "source/") && endsWith(file.path, "/adapter-import.json"))
-            packages_.push_back(file.path.substr(0, file.path.size() - std::string_view("adapter-import.json").size()));
+            packages_.push_back(
+                file.path.substr(0, file.path.size() - std::string_view("adapter-import.json").size()));
 
     scenes();
 
@@ -259,15 +266,17 @@ Plan Planner::plan() {
             throw StudioError("Missing scene " + id);
 
     for (const auto& file : files_) {
-        if (matches(file.path, "^(output|voices|\\.history)/") || matches(file.path, "^analysis/[^/]+/proxy-"))
+        if (matches(file.path, "^(output|voices|\\.history)/") ||
+            matches(file.path, "^analysis/[^/]+/proxy-"))
             candidates_.insert(file.path);
         if (startsWith(file.path, ".studio/server-recovery/") && endsWith(file.path, ".json"))
             throw StudioError("Open the project to recover its interrupted save before pruning.");
     }
 
     for (const auto& file : files_)
-        if (matches(file.path, "^output/(captions\\.(srt|vtt)|caption-timing.json|chapters.txt|youtube-(title|"
-                               "description|tags)\\.(txt|md))$"))
+        if (matches(file.path,
+                    "^output/(captions\\.(srt|vtt)|caption-timing.json|chapters.txt|youtube-(title|"
+                    "description|tags)\\.(txt|md))$"))
             mark(file.path);
 
     exports();
@@ -310,6 +319,8 @@ std::int64_t Plan::bytes() const {
     return total;
 }
 
-Plan prunePlan(const std::string& folder) { return Planner(standardRoot(folder)).plan(); }
+Plan prunePlan(const std::string& folder) {
+    return Planner(standardRoot(folder)).plan();
+}
 
 } // namespace DodedaZid::ProjectMaintenance

@@ -23,7 +23,8 @@ void hashWindow(int fd, std::int64_t offset, const std::string& path, PlatformKi
     std::vector<char> buffer(static_cast<std::size_t>(window));
     std::int64_t filled = 0;
     while (filled < window) {
-        const ssize_t n = ::pread(fd, buffer.data() + filled, static_cast<std::size_t>(window - filled), offset + filled);
+        const ssize_t n =
+            ::pread(fd, buffer.data() + filled, static_cast<std::size_t>(window - filled), offset + filled);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -56,7 +57,9 @@ std::string sampledSHA256(const std::string& path, std::int64_t size) {
 
 namespace RecordedIdentity {
 
-bool sameSecond(std::int64_t a, std::int64_t b) { return floorSecond(a) == floorSecond(b); }
+bool sameSecond(std::int64_t a, std::int64_t b) {
+    return floorSecond(a) == floorSecond(b);
+}
 
 bool matches(const JSONValue* record, std::int64_t size, std::int64_t lastModified, bool requireSample,
              const Sample& sample) {
@@ -64,11 +67,12 @@ bool matches(const JSONValue* record, std::int64_t size, std::int64_t lastModifi
     if (!object || object->isEmpty())
         return false;
     const JSONValue* recordedSize = object->get("size");
-    if (!recordedSize || !recordedSize->isNumber() || *recordedSize->numberValue() != static_cast<double>(size))
+    if (!recordedSize || !recordedSize->isNumber() ||
+        *recordedSize->numberValue() != static_cast<double>(size))
         return false;
     std::optional<std::string> recordedSample;
-    if (const JSONValue* digest = object->get("sampledSha256"); digest && digest->isString() &&
-                                                                !digest->stringValue()->empty())
+    if (const JSONValue* digest = object->get("sampledSha256");
+        digest && digest->isString() && !digest->stringValue()->empty())
         recordedSample = *digest->stringValue();
     const JSONValue* time = object->get("lastModified");
     const auto sampleMatches = [&] {

@@ -75,7 +75,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::string sceneStatePath(std::string_view sceneId) { return ".studio/scenes/" + std::string(sceneId) + ".json"; }
+std::string sceneStatePath(std::string_view sceneId) {
+    return ".studio/scenes/" + std::string(sceneId) + ".json";
+}
 
 JSONObject readSceneState(const ProjectFiles& files, std::string_view sceneId) {
     const std::string path = sceneStatePath(sceneId);
@@ -138,7 +140,8 @@ void writeText(std::string_view text, std::string_view path, const ProjectFiles&
 
     // Then the missing folders are made from there one name at a time, never through a
     // link, so that a link planted meanwhile cannot send them outside.
-    std::vector<std::string> names = split(std::string_view(*realAncestor).substr(std::min(realAncestor->size(), root.size())));
+    std::vector<std::string> names =
+        split(std::string_view(*realAncestor).substr(std::min(realAncestor->size(), root.size())));
     for (auto& missing : split(std::string_view(parent).substr(ancestor.size())))
         names.push_back(std::move(missing));
     PlatformKit::FileDescriptor folder;
@@ -161,8 +164,8 @@ void writeText(std::string_view text, std::string_view path, const ProjectFiles&
 
     const std::string temporary = name + ".tmp-" + PlatformKit::UUID::random().lowercaseText();
     const auto discard = [&] { ::unlinkat(folder.get(), temporary.c_str(), 0); };
-    PlatformKit::FileDescriptor fd(
-        ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    PlatformKit::FileDescriptor fd(::openat(folder.get(), temporary.c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.isOpen())
         throw StudioError("Could not save " + std::string(path) + ": " + PlatformKit::errnoText(errno));
     if (!writeAll(fd.get(), text) || ::close(fd.release()) != 0) {

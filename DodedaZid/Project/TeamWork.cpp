@@ -20,9 +20,15 @@ namespace DodedaZid {
 
 namespace TeamFolder {
 
-std::filesystem::path folder(const std::filesystem::path& root) { return root / folderName; }
-std::filesystem::path settingsFile(const std::filesystem::path& root) { return folder(root) / settingsFileName; }
-std::filesystem::path workingFolder(const std::filesystem::path& root) { return folder(root) / workingFolderName; }
+std::filesystem::path folder(const std::filesystem::path& root) {
+    return root / folderName;
+}
+std::filesystem::path settingsFile(const std::filesystem::path& root) {
+    return folder(root) / settingsFileName;
+}
+std::filesystem::path workingFolder(const std::filesystem::path& root) {
+    return folder(root) / workingFolderName;
+}
 
 bool isShared(const std::filesystem::path& root) {
     std::error_code ignored;
@@ -91,11 +97,15 @@ std::optional<Time> dateMember(const JSONObject& object, std::string_view key) {
 }
 
 // Seconds from then to now, with their fractions.
-double secondsSince(Time then, Time now) { return std::chrono::duration<double>(now - then).count(); }
+double secondsSince(Time then, Time now) {
+    return std::chrono::duration<double>(now - then).count();
+}
 
 } // namespace
 
-std::string_view toString(Activity activity) { return activity == Activity::working ? "working" : "recording"; }
+std::string_view toString(Activity activity) {
+    return activity == Activity::working ? "working" : "recording";
+}
 
 std::optional<Activity> parseActivity(std::string_view word) {
     if (word == "working")
@@ -137,8 +147,8 @@ std::optional<Note> Note::decode(std::string_view text) {
     const auto computer = stringMember(*object, "computer");
     const auto updated = dateMember(*object, "updated");
     const JSONValue* tutorials = object->get("tutorials");
-    if (!version || !version->safeIntegerValue() || !member || !person || !computer || !updated || !tutorials ||
-        !tutorials->isArray())
+    if (!version || !version->safeIntegerValue() || !member || !person || !computer || !updated ||
+        !tutorials || !tutorials->isArray())
         return std::nullopt;
     note.version = *version->safeIntegerValue();
     note.member = *member;
@@ -215,7 +225,8 @@ std::map<std::string, std::vector<Other>> others(const std::filesystem::path& ro
             continue;
         for (const auto& tutorial : note.tutorials)
             if (secondsSince(tutorial.lastActive, now) <= holdSeconds)
-                merged[tutorial.folder].push_back({note.person, note.computer, tutorial.activity, tutorial.lastActive});
+                merged[tutorial.folder].push_back(
+                    {note.person, note.computer, tutorial.activity, tutorial.lastActive});
     }
     for (auto& [folder, list] : merged)
         std::stable_sort(list.begin(), list.end(),

@@ -17,7 +17,8 @@ std::string failureText(const std::exception& error) {
     return error.what();
 }
 
-AutoImportResult autoImport(const Project& project, const ProjectCompilation& compilation, const Importer& importer) {
+AutoImportResult autoImport(const Project& project, const ProjectCompilation& compilation,
+                            const Importer& importer) {
     AutoImportResult result;
     const auto needed = importsNeeded(project, compilation);
     if (needed.empty())

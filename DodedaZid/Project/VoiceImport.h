@@ -31,7 +31,8 @@ struct AutoImportResult {
 using Importer = std::function<JSONValue(const Part& part, const ProjectFiles::FileInfo& recording,
                                          const std::string& bytes)>;
 
-AutoImportResult autoImport(const Project& project, const ProjectCompilation& compilation, const Importer& importer);
+AutoImportResult autoImport(const Project& project, const ProjectCompilation& compilation,
+                            const Importer& importer);
 
 // The message of a failure as the person reads it.
 std::string failureText(const std::exception& error);

@@ -39,8 +39,8 @@ std::string_view toString(Exclusion exclusion) {
 }
 
 std::optional<Exclusion> parseExclusion(std::string_view word) {
-    for (const auto exclusion :
-         {Exclusion::sceneDisabled, Exclusion::sceneSilent, Exclusion::removed, Exclusion::empty, Exclusion::omitted})
+    for (const auto exclusion : {Exclusion::sceneDisabled, Exclusion::sceneSilent, Exclusion::removed,
+                                 Exclusion::empty, Exclusion::omitted})
         if (toString(exclusion) == word)
             return exclusion;
     return std::nullopt;
@@ -54,8 +54,12 @@ std::size_t Part::characters() const {
     return count;
 }
 
-std::optional<std::string> Part::sha() const { return clipText(clip, "sha"); }
-std::optional<std::string> Part::origin() const { return clipText(clip, "origin"); }
+std::optional<std::string> Part::sha() const {
+    return clipText(clip, "sha");
+}
+std::optional<std::string> Part::origin() const {
+    return clipText(clip, "origin");
+}
 
 std::vector<Part> parts(const Project& project, const ProjectCompilation& compilation) {
     std::map<std::string, const SceneReport*> reports;
@@ -90,8 +94,8 @@ std::vector<Part> parts(const Project& project, const ProjectCompilation& compil
                 exclusion = Exclusion::empty;
             else if (removedIds.count(item.id))
                 exclusion = Exclusion::omitted;
-            Part part{sceneId, item.id, item.text, item.audioPath, "missing", "", std::nullopt, std::nullopt,
-                      exclusion, scene.enabled};
+            Part part{sceneId, item.id,      item.text,    item.audioPath, "missing",
+                      "",      std::nullopt, std::nullopt, exclusion,      scene.enabled};
             if (const auto entry = entries.find(item.id); entry != entries.end()) {
                 part.status = entry->second->status;
                 part.key = entry->second->key;

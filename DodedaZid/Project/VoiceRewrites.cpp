@@ -30,8 +30,7 @@ std::optional<std::string> textMember(const JSONValue& value, std::string_view k
 
 // Walks every narration item whose stored entry is an object, with or without its own
 // recording.
-template <class Visit>
-bool anyStoredVoice(const Project& project, Visit&& visit) {
+template <class Visit> bool anyStoredVoice(const Project& project, Visit&& visit) {
     for (const auto& sceneId : project.tutorial.sceneOrder) {
         const auto scene = project.scenes.find(sceneId);
         const auto state = project.sceneState.find(sceneId);
@@ -53,7 +52,8 @@ bool anyStoredVoice(const Project& project, Visit&& visit) {
 
 bool mayNeedTailRepairs(const Project& project, double below) {
     return anyStoredVoice(project, [&](const Narration& item, const JSONObject& entry) {
-        return !item.audioPath && isOrigin(entry, "elevenlabs") && versionOf(entry, "tailCleanupVersion") < below;
+        return !item.audioPath && isOrigin(entry, "elevenlabs") &&
+               versionOf(entry, "tailCleanupVersion") < below;
     });
 }
 
@@ -63,7 +63,8 @@ bool mayNeedTrims(const Project& project, double version) {
     });
 }
 
-std::vector<Part> tailRepairsNeeded(const Project& project, const ProjectCompilation& compilation, double below) {
+std::vector<Part> tailRepairsNeeded(const Project& project, const ProjectCompilation& compilation,
+                                    double below) {
     std::vector<Part> needed;
     for (auto& part : parts(project, compilation))
         if (!part.audioPath && part.status == "ready" && part.clip && isOrigin(*part.clip, "elevenlabs") &&
@@ -156,8 +157,8 @@ StoredVoiceRewrite rewriteStoredVoices(const Project& project, const ProjectComp
     return result;
 }
 
-TailRepairResult repairStoredTails(const Project& project, const ProjectCompilation& compilation, double version,
-                                   const Rewrite& repair) {
+TailRepairResult repairStoredTails(const Project& project, const ProjectCompilation& compilation,
+                                   double version, const Rewrite& repair) {
     TailRepairResult result;
     const auto needed = tailRepairsNeeded(project, compilation, version);
     if (needed.empty())
@@ -174,8 +175,8 @@ TailRepairResult repairStoredTails(const Project& project, const ProjectCompilat
     return result;
 }
 
-VoiceTrimResult trimStoredVoices(const Project& project, const ProjectCompilation& compilation, double version,
-                                 const Rewrite& trim) {
+VoiceTrimResult trimStoredVoices(const Project& project, const ProjectCompilation& compilation,
+                                 double version, const Rewrite& trim) {
     VoiceTrimResult result;
     const auto needed = trimsNeeded(project, compilation, version);
     if (needed.empty())
@@ -195,8 +196,9 @@ VoiceTrimResult trimStoredVoices(const Project& project, const ProjectCompilatio
         const double old = oldSamples && oldSamples->isNumber() ? *oldSamples->numberValue() : 0;
         const JSONValue* newSamples = record.entry["samples"];
         const double now = newSamples && newSamples->isNumber() ? *newSamples->numberValue() : old;
-        result.trimmed.push_back({id, record.part.sceneId, record.part.itemId, std::max(old - now, 0.0) / 48000,
-                                  textMember(clip, "sha"), textMember(record.entry, "sha")});
+        result.trimmed.push_back({id, record.part.sceneId, record.part.itemId,
+                                  std::max(old - now, 0.0) / 48000, textMember(clip, "sha"),
+                                  textMember(record.entry, "sha")});
     }
     result.skipped = std::move(rewrite.skipped);
     result.stoppedReason = std::move(rewrite.stoppedReason);

@@ -67,13 +67,14 @@ bool mayNeedTrims(const Project& project, double version);
 
 // "ready" parts without an own recording whose clip is an "elevenlabs" voice below the
 // version, and "ready" parts whose clip is below the trim version.
-std::vector<Part> tailRepairsNeeded(const Project& project, const ProjectCompilation& compilation, double below);
+std::vector<Part> tailRepairsNeeded(const Project& project, const ProjectCompilation& compilation,
+                                    double below);
 std::vector<Part> trimsNeeded(const Project& project, const ProjectCompilation& compilation, double below);
 
-TailRepairResult repairStoredTails(const Project& project, const ProjectCompilation& compilation, double version,
-                                   const Rewrite& repair);
-VoiceTrimResult trimStoredVoices(const Project& project, const ProjectCompilation& compilation, double version,
-                                 const Rewrite& trim);
+TailRepairResult repairStoredTails(const Project& project, const ProjectCompilation& compilation,
+                                   double version, const Rewrite& repair);
+VoiceTrimResult trimStoredVoices(const Project& project, const ProjectCompilation& compilation,
+                                 double version, const Rewrite& trim);
 
 // The shared engine: per scene a project change guard, the rewrites, and one write of the
 // scene state. stopped gives the reason for a changed path; replaced is the reason for a

@@ -11,8 +11,10 @@ std::optional<std::chrono::system_clock::time_point> creationDate(const std::fil
         return std::nullopt;
     if ((info.stx_mask & STATX_BTIME) == 0)
         return std::nullopt;
-    const auto since1970 = std::chrono::seconds(info.stx_btime.tv_sec) + std::chrono::nanoseconds(info.stx_btime.tv_nsec);
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970));
+    const auto since1970 =
+        std::chrono::seconds(info.stx_btime.tv_sec) + std::chrono::nanoseconds(info.stx_btime.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970));
 }
 
 } // namespace PlatformKit

@@ -18,7 +18,8 @@ FileDescriptor openFolder(const std::string& path);
 // is a symbolic link, ENOTDIR when it is not a folder, ENOENT when it is missing and
 // create is false, and the system's error of a folder that cannot be made. "." and ".."
 // are refused with EINVAL.
-FileDescriptor openFolderBeneath(int base, const std::vector<std::string>& names, bool create, mode_t mode = 0777);
+FileDescriptor openFolderBeneath(int base, const std::vector<std::string>& names, bool create,
+                                 mode_t mode = 0777);
 
 // The process's file-creation mask, read from /proc without changing it (changing it to
 // read it would race with other threads that create files); 022 when it cannot be read.

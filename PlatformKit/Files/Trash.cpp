@@ -22,8 +22,9 @@ std::string escapedPath(const std::string& path) {
     std::string out;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                           c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
         if (plain) {
             out += c;
         } else {
@@ -90,7 +91,8 @@ TrashFolder trashFor(const std::filesystem::path& item, dev_t device) {
     const std::string uid = std::to_string(::getuid());
     // An administrator's shared .Trash counts only as a real sticky folder.
     struct stat shared {};
-    if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
+    if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX)) {
         const auto own = top / ".Trash" / uid;
         try {
             makeTrashFolders(own);
@@ -106,7 +108,9 @@ TrashFolder trashFor(const std::filesystem::path& item, dev_t device) {
 
 } // namespace
 
-std::filesystem::path homeTrashFolder() { return dataHomeFolder() / "Trash"; }
+std::filesystem::path homeTrashFolder() {
+    return dataHomeFolder() / "Trash";
+}
 
 std::filesystem::path moveToTrash(const std::filesystem::path& given) {
     const std::filesystem::path item = std::filesystem::absolute(given).lexically_normal();

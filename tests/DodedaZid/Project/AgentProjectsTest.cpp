@@ -21,11 +21,13 @@ namespace {
 
 using Time = AgentProjects::Time;
 
-Time at(const char* text) { return *PlatformKit::parseISO8601(text); }
+Time at(const char* text) {
+    return *PlatformKit::parseISO8601(text);
+}
 
 std::string noteText(int pid, const char* time, const std::string& extra = "") {
-    return "{\"version\":1,\"processID\":" + std::to_string(pid) + ",\"project\":\"/t/" + std::to_string(pid) +
-           "\",\"tool\":\"studio_status\",\"time\":\"" + time + "\"" + extra + "}";
+    return "{\"version\":1,\"processID\":" + std::to_string(pid) + ",\"project\":\"/t/" +
+           std::to_string(pid) + "\",\"tool\":\"studio_status\",\"time\":\"" + time + "\"" + extra + "}";
 }
 
 // The id of a process that has ended.
@@ -45,11 +47,13 @@ TEST(AgentProjects, WriterKeepsOnePrivateNotePerProcess) {
     writer.note("/tutorials/a", "studio_status", at("2025-01-01T10:00:00Z"));
     writer.note("/tutorials/b", "studio_call", at("2025-01-01T10:00:01Z"));
     writer.flush();
-    EXPECT_EQ(readText(folder / "4242.json"), "{\"processID\":4242,\"project\":\"/tutorials/b\",\"time\":"
-                                              "\"2025-01-01T10:00:01Z\",\"tool\":\"studio_call\",\"version\":1}");
+    EXPECT_EQ(readText(folder / "4242.json"),
+              "{\"processID\":4242,\"project\":\"/tutorials/b\",\"time\":"
+              "\"2025-01-01T10:00:01Z\",\"tool\":\"studio_call\",\"version\":1}");
     EXPECT_EQ(modeOf(folder / "4242.json"), 0600u);
-    EXPECT_THAT(AgentProjects::notes(folder),
-                ElementsAre(AgentProjects::Note{1, 4242, "/tutorials/b", "studio_call", at("2025-01-01T10:00:01Z")}));
+    EXPECT_THAT(
+        AgentProjects::notes(folder),
+        ElementsAre(AgentProjects::Note{1, 4242, "/tutorials/b", "studio_call", at("2025-01-01T10:00:01Z")}));
     writer.finish();
     EXPECT_FALSE(std::filesystem::exists(folder / "4242.json"));
     // A note queued after finishing makes the file again.

@@ -93,8 +93,9 @@ TEST(ProjectLock, RefusesLinksAndFoldersInItsWay) {
     std::filesystem::create_directories(folder / ".production/adapter.lock");
     EXPECT_THAT([&] { ProjectDisk::lock(folder.string(), 0); },
                 ThrowsMessage<StudioError>(StrEq("Expected a project file: .production/adapter.lock")));
-    EXPECT_THAT([&] { ProjectDisk::lock((temporary / "missing").string(), 0); },
-                ThrowsMessage<StudioError>(StrEq("Project folder not found: " + (temporary / "missing").string())));
+    EXPECT_THAT(
+        [&] { ProjectDisk::lock((temporary / "missing").string(), 0); },
+        ThrowsMessage<StudioError>(StrEq("Project folder not found: " + (temporary / "missing").string())));
 }
 
 TEST(ProjectDisk, PlainFileOperations) {
@@ -114,7 +115,8 @@ TEST(ProjectDisk, PlainFileOperations) {
         EXPECT_THAT([&] { ProjectDisk::sha256(path); },
                     ThrowsMessage<StudioError>(StrEq("[Errno 2] No such file or directory: '" + path + "'")));
     }
-    EXPECT_EQ(ProjectDisk::sha256(root + "/empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(ProjectDisk::sha256(root + "/empty"),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_TRUE(ProjectDisk::exists(root + "/dangling"));
     EXPECT_TRUE(ProjectDisk::isSymlink(root + "/dangling"));
     EXPECT_FALSE(ProjectDisk::isFile(root + "/dangling"));
@@ -137,8 +139,8 @@ TEST(ProjectDisk, PlainFileOperations) {
     EXPECT_EQ(staging.size(), root.size() + 1 + 6 + 6);
     EXPECT_EQ(WendlorinTests::modeOf(staging), 0700u);
     EXPECT_THAT([&] { ProjectDisk::makeTemporaryFolder(root + "/missing", "x"); },
-                ThrowsMessage<StudioError>(
-                    StrEq("Cannot create a staging folder in " + root + "/missing: No such file or directory")));
+                ThrowsMessage<StudioError>(StrEq("Cannot create a staging folder in " + root +
+                                                 "/missing: No such file or directory")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/StudioError.h"
-#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/System/SystemError.h"
 #include "PlatformKit/Text/Normalization.h"
 #include "tests/DodedaZid/Project/ProjectTestSupport.h"
@@ -17,7 +17,8 @@ using WendlorinTests::writeText;
 
 namespace {
 
-const std::string ruleMessage = "path: must be a safe project-relative path, never a URL, absolute path or traversal.";
+const std::string ruleMessage =
+    "path: must be a safe project-relative path, never a URL, absolute path or traversal.";
 
 struct Folder {
     TemporaryFolder temporary;
@@ -27,16 +28,30 @@ struct Folder {
 };
 
 TEST(ProjectFiles, PathRuleRefusesEverythingThatCouldLeaveTheFolder) {
-    const std::vector<std::string> refused = {
-        "", "./tutorial.json", "scenes/../tutorial.json", "scenes//a", "scenes/a/", "notes.", "notes ",
-        "a:b", "a?b", "a#b", "/tmp/x", "\\x", "a\\b", "..", "a/./b", std::string("a\x01") + "b",
-        std::string(1001, 'a')};
+    const std::vector<std::string> refused = {"",
+                                              "./tutorial.json",
+                                              "scenes/../tutorial.json",
+                                              "scenes//a",
+                                              "scenes/a/",
+                                              "notes.",
+                                              "notes ",
+                                              "a:b",
+                                              "a?b",
+                                              "a#b",
+                                              "/tmp/x",
+                                              "\\x",
+                                              "a\\b",
+                                              "..",
+                                              "a/./b",
+                                              std::string("a\x01") + "b",
+                                              std::string(1001, 'a')};
     for (const auto& path : refused) {
         SCOPED_TRACE(path);
         EXPECT_THAT([&] { checkProjectFilePath(path); }, ThrowsMessage<StudioError>(StrEq(ruleMessage)));
     }
-    const std::vector<std::string> accepted = {".studio/state.json", ".production/plan.json", "a/.hidden",
-                                               std::string(1000, 'a'), "voices/intro/a1.wav", "caf\xC3\xA9.md"};
+    const std::vector<std::string> accepted = {".studio/state.json",  ".production/plan.json",
+                                               "a/.hidden",           std::string(1000, 'a'),
+                                               "voices/intro/a1.wav", "caf\xC3\xA9.md"};
     for (const auto& path : accepted) {
         SCOPED_TRACE(path);
         EXPECT_EQ(checkProjectFilePath(path), path);
@@ -84,12 +99,15 @@ TEST(ProjectFiles, FindsFilesAndRefusesLinksThatLeaveTheFolder) {
 
     for (const std::string path : {"escape.json", "self", "up/outside.json"}) {
         SCOPED_TRACE(path);
-        EXPECT_THAT([&] { files.optionalFile(path); }, ThrowsMessage<StudioError>(StrEq("Path escapes project.")));
+        EXPECT_THAT([&] { files.optionalFile(path); },
+                    ThrowsMessage<StudioError>(StrEq("Path escapes project.")));
     }
-    EXPECT_THAT([&] { files.optionalFile("scenes"); }, ThrowsMessage<StudioError>(StrEq("Expected a project file.")));
+    EXPECT_THAT([&] { files.optionalFile("scenes"); },
+                ThrowsMessage<StudioError>(StrEq("Expected a project file.")));
     EXPECT_EQ(files.optionalFile("missing.json"), std::nullopt);
     EXPECT_EQ(files.optionalFile("tutorial.json/x"), std::nullopt);
-    EXPECT_THAT([&] { files.file("missing.json"); }, ThrowsMessage<StudioError>(StrEq("Missing missing.json")));
+    EXPECT_THAT([&] { files.file("missing.json"); },
+                ThrowsMessage<StudioError>(StrEq("Missing missing.json")));
     EXPECT_THAT([&] { files.file("../outside.json"); }, ThrowsMessage<StudioError>(StrEq(ruleMessage)));
 }
 
@@ -98,7 +116,8 @@ TEST(ProjectFiles, TextHonoursTheLimitAndReplacesIllFormedBytes) {
     writeText(folder.root / "bad.txt", std::string("ab\xFF") + "c\xC3");
     writeText(folder.root / "ten.txt", "0123456789");
     const auto files = folder.files();
-    EXPECT_EQ(ProjectFiles::text(files.file("bad.txt")), "ab\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+    EXPECT_EQ(ProjectFiles::text(files.file("bad.txt")), "ab\xEF\xBF\xBD"
+                                                         "c\xEF\xBF\xBD");
     EXPECT_EQ(ProjectFiles::text(files.file("ten.txt"), 10, "too long"), "0123456789");
     EXPECT_THAT([&] { ProjectFiles::text(files.file("ten.txt"), 9, "too long"); },
                 ThrowsMessage<StudioError>(StrEq("too long")));
@@ -119,7 +138,8 @@ TEST(ProjectFiles, ReadJSONGivesAnyKindAndPassesTheParserError) {
     EXPECT_EQ(files.readJSON("none.json"), std::nullopt);
     EXPECT_THAT([&] { files.readJSON("broken.json"); },
                 ThrowsMessage<JSONParser::SyntaxError>(StrEq("Invalid JSON at byte 1: expected a key")));
-    EXPECT_THAT([&] { files.readJSON("big.json"); }, ThrowsMessage<StudioError>(StrEq("Project text exceeds 8 MiB.")));
+    EXPECT_THAT([&] { files.readJSON("big.json"); },
+                ThrowsMessage<StudioError>(StrEq("Project text exceeds 8 MiB.")));
 }
 
 TEST(ProjectFiles, RelativePathOfAbsolutePaths) {

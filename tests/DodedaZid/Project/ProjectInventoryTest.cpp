@@ -35,16 +35,17 @@ TEST(ProjectInventory, ListsEveryFileInPathOrder) {
                                    ".upload-x/inside.txt", "B.txt"})
         writeText(temporary / path, "12345");
     const auto files = inventory(root);
-    EXPECT_THAT(pathsOf(files), ElementsAre(".DS_Store", ".studio/state.json", ".upload-x/inside.txt", "B.txt",
-                                            "tutorial.json", "voices/intro/a1.wav"));
+    EXPECT_THAT(pathsOf(files), ElementsAre(".DS_Store", ".studio/state.json", ".upload-x/inside.txt",
+                                            "B.txt", "tutorial.json", "voices/intro/a1.wav"));
     EXPECT_EQ(files[0].bytes, 5);
 
     struct stat info {};
     ::stat((temporary / "B.txt").c_str(), &info);
     const std::string stamp = files[3].stamp;
-    EXPECT_EQ(stamp.rfind(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":5:", 0), 0u) << stamp;
-    EXPECT_DOUBLE_EQ(files[3].modified,
-                     static_cast<double>(info.st_mtim.tv_sec) * 1000 + static_cast<double>(info.st_mtim.tv_nsec) / 1e6);
+    EXPECT_EQ(stamp.rfind(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":5:", 0), 0u)
+        << stamp;
+    EXPECT_DOUBLE_EQ(files[3].modified, static_cast<double>(info.st_mtim.tv_sec) * 1000 +
+                                            static_cast<double>(info.st_mtim.tv_nsec) / 1e6);
 
     // Touching the file changes the stamp; another file moved onto it changes the inode.
     const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 500'000}};
@@ -58,7 +59,8 @@ TEST(ProjectInventory, ListsEveryFileInPathOrder) {
     writeText(temporary / "other.txt", "12345");
     std::filesystem::rename(temporary / "other.txt", temporary / "B.txt");
     const std::string moved = inventory(root)[3].stamp;
-    EXPECT_NE(moved.substr(0, moved.find(':', moved.find(':') + 1)), stamp.substr(0, stamp.find(':', stamp.find(':') + 1)));
+    EXPECT_NE(moved.substr(0, moved.find(':', moved.find(':') + 1)),
+              stamp.substr(0, stamp.find(':', stamp.find(':') + 1)));
 }
 
 TEST(ProjectInventory, RefusesFoldersItCannotDescribe) {
@@ -69,9 +71,12 @@ TEST(ProjectInventory, RefusesFoldersItCannotDescribe) {
     };
     const std::vector<Refusal> cases = {
         {"link in .studio",
-         [](const auto& root) { std::filesystem::create_symlink(root / "tutorial.json", root / ".studio/alias"); },
+         [](const auto& root) {
+             std::filesystem::create_symlink(root / "tutorial.json", root / ".studio/alias");
+         },
          "Remove or relocate symbolic links before project maintenance: .studio/alias"},
-        {"link to a folder", [](const auto& root) { std::filesystem::create_directory_symlink(root, root / "self"); },
+        {"link to a folder",
+         [](const auto& root) { std::filesystem::create_directory_symlink(root, root / "self"); },
          "Remove or relocate symbolic links before project maintenance: self"},
         {"named pipe", [](const auto& root) { ::mkfifo((root / "pipe").c_str(), 0600); },
          "Unsupported project file: pipe"},
@@ -86,14 +91,16 @@ TEST(ProjectInventory, RefusesFoldersItCannotDescribe) {
         writeText(temporary / "tutorial.json", "{}");
         writeText(temporary / ".studio/state.json", "{}");
         c.make(temporary.path());
-        EXPECT_THAT([&] { inventory(temporary.path().string()); }, ThrowsMessage<StudioError>(StrEq(c.message)));
+        EXPECT_THAT([&] { inventory(temporary.path().string()); },
+                    ThrowsMessage<StudioError>(StrEq(c.message)));
     }
 }
 
 TEST(ProjectInventory, ReferencesOfTextDocuments) {
-    EXPECT_THAT(references("![Shot](images/a.png \"Title\") <img src='b.png?v=2'> .x { background: url(c.svg#x) } "
-                           "<a href=\"d.md\">d</a> <img src=e.png> url(\"f.css\") [g](h.md#top)"),
-                ElementsAre("images/a.png", "b.png", "c.svg", "f.css", "h.md"));
+    EXPECT_THAT(
+        references("![Shot](images/a.png \"Title\") <img src='b.png?v=2'> .x { background: url(c.svg#x) } "
+                   "<a href=\"d.md\">d</a> <img src=e.png> url(\"f.css\") [g](h.md#top)"),
+        ElementsAre("images/a.png", "b.png", "c.svg", "f.css", "h.md"));
     EXPECT_THAT(references("SRC=\"a.png\" URL(b.png) src=\"\" [x]()"), IsEmpty());
     EXPECT_THAT(references("[a](?only-query) [b](#only-fragment)"), ElementsAre("", ""));
     EXPECT_THAT(references("[a](x.png)[b](x.png)"), ElementsAre("x.png", "x.png"));
@@ -104,8 +111,12 @@ TEST(ProjectInventory, PosixPathsAndPatterns) {
         std::string path;
         std::string result;
     };
-    for (const auto& c : std::vector<Case>{{"articles/intro.md", "articles"}, {"index.html", "."}, {"/top", "/"},
-                                           {"a/b/", "a"}, {"a//b", "a/"}, {"/", "/"}}) {
+    for (const auto& c : std::vector<Case>{{"articles/intro.md", "articles"},
+                                           {"index.html", "."},
+                                           {"/top", "/"},
+                                           {"a/b/", "a"},
+                                           {"a//b", "a/"},
+                                           {"/", "/"}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(posixDirname(c.path), c.result);
     }

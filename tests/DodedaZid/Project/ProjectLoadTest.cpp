@@ -45,8 +45,10 @@ TEST(ProjectLoad, ReadsTheWholeTutorialFolder) {
     EXPECT_THAT(takeIds(project, "setup"), ElementsAre("take-1", "take-2"));
     EXPECT_EQ(JSONValue(project.sceneState.at("intro")),
               JSONParser::parse(readText(root / ".studio/scenes/intro.json")));
-    EXPECT_EQ(project.sceneState.at("setup").keys(), (std::vector<std::string>{"version", "voices", "proxies"}));
-    EXPECT_EQ(JSONValue(project.state), JSONValue::object({{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}}));
+    EXPECT_EQ(project.sceneState.at("setup").keys(),
+              (std::vector<std::string>{"version", "voices", "proxies"}));
+    EXPECT_EQ(JSONValue(project.state),
+              JSONValue::object({{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}}));
     // Loading only reads.
     EXPECT_EQ(readText(root / "tutorial.json"), tutorialBefore);
 }
@@ -75,7 +77,8 @@ TEST(ProjectLoad, BrokenDocumentsNameTheirFile) {
         {"tutorial.json over 8 MiB",
          [](const auto& root) { writeText(root / "tutorial.json", std::string(8'388'609, ' ')); },
          "tutorial.json: Project text exceeds 8 MiB."},
-        {"missing scene document", [](const auto& root) { std::filesystem::remove(root / "scenes/setup/scene.json"); },
+        {"missing scene document",
+         [](const auto& root) { std::filesystem::remove(root / "scenes/setup/scene.json"); },
          "scenes/setup/scene.json: ", true},
         {"scene under another id",
          [](const auto& root) {
@@ -86,12 +89,14 @@ TEST(ProjectLoad, BrokenDocumentsNameTheirFile) {
          "scenes/setup/scene.json: Scene identity mismatch."},
         {"take under another file name",
          [](const auto& root) {
-             std::filesystem::rename(root / "scenes/setup/takes/take-2.json", root / "scenes/setup/takes/take-3.json");
+             std::filesystem::rename(root / "scenes/setup/takes/take-2.json",
+                                     root / "scenes/setup/takes/take-3.json");
          },
          "scenes/setup/takes/take-3.json: Take identity does not match folder or filename."},
         {"take of another scene",
          [](const auto& root) {
-             std::filesystem::copy(root / "scenes/intro/takes/take-a.json", root / "scenes/setup/takes/take-a.json");
+             std::filesystem::copy(root / "scenes/intro/takes/take-a.json",
+                                   root / "scenes/setup/takes/take-a.json");
          },
          "scenes/setup/takes/take-a.json: Take identity does not match folder or filename."},
         {"folder named like a take",
@@ -124,21 +129,24 @@ TEST(ProjectLoad, StateDocumentsThatAreNoObjectsTakeTheDefault) {
     const Project project = Project::load(root.string());
     EXPECT_EQ(JSONValue(project.sceneState.at("intro")),
               JSONValue::object({{"version", 2}, {"voices", JSONObject()}, {"proxies", JSONObject()}}));
-    EXPECT_EQ(JSONValue(project.state), JSONValue::object({{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}}));
+    EXPECT_EQ(JSONValue(project.state),
+              JSONValue::object({{"version", 2}, {"media", JSONObject()}, {"exports", JSONObject()}}));
 }
 
 TEST(ProjectLoad, FillsFromTheLevelsAboveTheLinkTarget) {
     TemporaryFolder temporary;
     const auto projectFolder = temporary / "Course";
-    writeText(projectFolder / "wendlorin-project.json", R"({"version": 1, "title": "Course", "brand": "acme"})");
+    writeText(projectFolder / "wendlorin-project.json",
+              R"({"version": 1, "title": "Course", "brand": "acme"})");
     const auto root = copyFixture("two-scenes", projectFolder);
     std::filesystem::create_symlink(root, temporary / "shortcut");
     const Project project = Project::load((temporary / "shortcut").string());
     EXPECT_EQ(project.root(), std::filesystem::canonical(root).string());
     EXPECT_EQ(project.tutorial.brand, "acme");
     EXPECT_EQ(JSONParser::parse(readText(root / "tutorial.json"))["brand"], nullptr);
-    EXPECT_THAT([&] { Project::load((temporary / "missing").string()); },
-                ThrowsMessage<StudioError>(StrEq("Project folder not found: " + (temporary / "missing").string())));
+    EXPECT_THAT(
+        [&] { Project::load((temporary / "missing").string()); },
+        ThrowsMessage<StudioError>(StrEq("Project folder not found: " + (temporary / "missing").string())));
 }
 
 TEST(ProjectLoad, FollowsThePaceOfTheVideoKind) {

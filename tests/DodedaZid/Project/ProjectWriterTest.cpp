@@ -1,5 +1,5 @@
-#include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Project/ProjectWriter.h"
+#include "DodedaZid/JSON/StudioError.h"
 #include "tests/DodedaZid/Project/ProjectTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -88,7 +88,8 @@ TEST(ProjectWriter, RefusesLinksFoldersAndPathsThroughFiles) {
         {"out/new/x.json", "Symlink in output path: out/new/x.json"},
         {"scenes", "Expected a project file: scenes"},
         {"tutorial.json/x", "Cannot write tutorial.json/x: Not a directory"},
-        {"../escape.json", "path: must be a safe project-relative path, never a URL, absolute path or traversal."},
+        {"../escape.json",
+         "path: must be a safe project-relative path, never a URL, absolute path or traversal."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -101,7 +102,8 @@ TEST(ProjectWriter, RefusesLinksFoldersAndPathsThroughFiles) {
     EXPECT_EQ(readText(folder.root / "inside/a.json"), "kept");
     EXPECT_TRUE(std::filesystem::is_empty(folder.temporary / "outside"));
     EXPECT_EQ(ProjectWriter::resolve(files, "scenes", true), files.root() + "/scenes");
-    EXPECT_EQ(ProjectWriter::resolve(files, "new/deeper/file.json", false), files.root() + "/new/deeper/file.json");
+    EXPECT_EQ(ProjectWriter::resolve(files, "new/deeper/file.json", false),
+              files.root() + "/new/deeper/file.json");
 }
 
 TEST(ProjectWriter, JSONTextAndDates) {
@@ -113,7 +115,8 @@ TEST(ProjectWriter, JSONTextAndDates) {
 
     using namespace std::chrono;
     EXPECT_EQ(jsISODate(system_clock::time_point(milliseconds(250))), "1970-01-01T00:00:00.250Z");
-    EXPECT_EQ(jsISODate(system_clock::time_point(milliseconds(1'700'000'000'123))), "2023-11-14T22:13:20.123Z");
+    EXPECT_EQ(jsISODate(system_clock::time_point(milliseconds(1'700'000'000'123))),
+              "2023-11-14T22:13:20.123Z");
     EXPECT_EQ(jsISODate(system_clock::time_point(milliseconds(-1))), "1969-12-31T23:59:59.999Z");
 }
 

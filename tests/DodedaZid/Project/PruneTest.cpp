@@ -65,7 +65,8 @@ TEST(PrunePlan, PrunesWhatNothingKeptUses) {
     EXPECT_EQ(plan.keptFiles, 23 - 7);
     std::int64_t bytes = 0;
     for (const auto& entry : plan.files) {
-        EXPECT_EQ(entry.bytes, static_cast<std::int64_t>(std::filesystem::file_size(fixture.root / entry.path)));
+        EXPECT_EQ(entry.bytes,
+                  static_cast<std::int64_t>(std::filesystem::file_size(fixture.root / entry.path)));
         bytes += entry.bytes;
     }
     EXPECT_EQ(plan.bytes(), bytes);
@@ -85,7 +86,8 @@ TEST(PrunePlan, ReferencesKeepFilesAndWholePackages) {
     writeText(fixture.root / "voices/intro/voice-old.json", "{}");
     writeText(fixture.root / "voices/intro/voice-old.wav.audit.json", "{}");
     // A large text document is not read.
-    writeText(fixture.root / "articles/huge.md", "[x](../analysis/take-a/proxy-720.mp4)" + std::string(8'388'608, ' '));
+    writeText(fixture.root / "articles/huge.md",
+              "[x](../analysis/take-a/proxy-720.mp4)" + std::string(8'388'608, ' '));
     const Plan plan = prunePlan(fixture.root.string());
     EXPECT_THAT(prunedPaths(plan),
                 ElementsAre(".history/1700000000000-00000001-0000-4000-8000-000000000000--tutorial.json",
@@ -109,8 +111,9 @@ TEST(PrunePlan, FolderStringsExportsAndAlwaysKeptOutputs) {
     EXPECT_THAT(prunedPaths(plan), testing::Not(testing::Contains("voices/intro/voice-old.wav")));
 
     // A recorded video export keeps only the renders the state document names; "media" does not count.
-    writeText(fixture.root / ".studio/state.json",
-              R"({"version": 2, "media": {"x": "output/tutorial-second.mp4"}, "exports": {"video": {"path": "output/tutorial-first.mp4"}}})");
+    writeText(
+        fixture.root / ".studio/state.json",
+        R"({"version": 2, "media": {"x": "output/tutorial-second.mp4"}, "exports": {"video": {"path": "output/tutorial-first.mp4"}}})");
     plan = prunePlan(fixture.root.string());
     EXPECT_THAT(prunedPaths(plan), testing::Contains("output/tutorial-second.mp4"));
     EXPECT_THAT(prunedPaths(plan), testing::Not(testing::Contains("output/tutorial-first.mp4")));
@@ -124,29 +127,36 @@ TEST(PrunePlan, RefusesTutorialsThatAreNotSettled) {
         bool prefix = false;
     };
     const std::vector<Refusal> cases = {
-        {"no tutorial.json", [](Fixture& f) { std::filesystem::remove(f.root / "tutorial.json"); }, "$: ", true},
-        {"no selection among two", [](Fixture& f) { f.replaceInFile("scenes/setup/scene.json", "\"take-2\"", "null"); },
+        {"no tutorial.json", [](Fixture& f) { std::filesystem::remove(f.root / "tutorial.json"); },
+         "$: ", true},
+        {"no selection among two",
+         [](Fixture& f) { f.replaceInFile("scenes/setup/scene.json", "\"take-2\"", "null"); },
          "Select a recording before pruning Setup"},
         {"selected take without record",
          [](Fixture& f) { f.replaceInFile("scenes/setup/scene.json", "\"take-2\"", "\"take-9\""); },
          "Selected recording is missing for Setup"},
-        {"selected recording gone", [](Fixture& f) { std::filesystem::remove(f.root / "source/take-2/tutorial.mov"); },
+        {"selected recording gone",
+         [](Fixture& f) { std::filesystem::remove(f.root / "source/take-2/tutorial.mov"); },
          "Selected recording file is missing: source/take-2/tutorial.mov"},
         {"take under another name",
          [](Fixture& f) {
-             std::filesystem::rename(f.root / "scenes/setup/takes/take-1.json", f.root / "scenes/setup/takes/take-5.json");
+             std::filesystem::rename(f.root / "scenes/setup/takes/take-1.json",
+                                     f.root / "scenes/setup/takes/take-5.json");
          },
          "Take identity mismatch"},
         {"scene of the order missing",
          [](Fixture& f) { f.replaceInFile("tutorial.json", "\"setup\"", "\"setup\",\n    \"outro\""); },
          "Missing scene outro"},
-        {"interrupted save", [](Fixture& f) { writeText(f.root / ".studio/server-recovery/save.json", "{}"); },
+        {"interrupted save",
+         [](Fixture& f) { writeText(f.root / ".studio/server-recovery/save.json", "{}"); },
          "Open the project to recover its interrupted save before pruning."},
-        {"large kept document", [](Fixture& f) { writeText(f.root / "notes/big.json", "\"" + std::string(8'388'608, 'x') + "\""); },
+        {"large kept document",
+         [](Fixture& f) { writeText(f.root / "notes/big.json", "\"" + std::string(8'388'608, 'x') + "\""); },
          "Project JSON is too large: notes/big.json"},
         {"invalid kept document", [](Fixture& f) { writeText(f.root / "notes/bad.json", "{"); },
          "Repair invalid JSON before pruning: notes/bad.json"},
-        {"symbolic link", [](Fixture& f) { std::filesystem::create_symlink(f.root / "tutorial.json", f.root / "link"); },
+        {"symbolic link",
+         [](Fixture& f) { std::filesystem::create_symlink(f.root / "tutorial.json", f.root / "link"); },
          "Remove or relocate symbolic links before project maintenance: link"},
     };
     for (const auto& c : cases) {
@@ -154,9 +164,11 @@ TEST(PrunePlan, RefusesTutorialsThatAreNotSettled) {
         Fixture fixture;
         c.make(fixture);
         if (c.prefix)
-            EXPECT_THAT([&] { prunePlan(fixture.root.string()); }, ThrowsMessage<StudioError>(StartsWith(c.message)));
+            EXPECT_THAT([&] { prunePlan(fixture.root.string()); },
+                        ThrowsMessage<StudioError>(StartsWith(c.message)));
         else
-            EXPECT_THAT([&] { prunePlan(fixture.root.string()); }, ThrowsMessage<StudioError>(StrEq(c.message)));
+            EXPECT_THAT([&] { prunePlan(fixture.root.string()); },
+                        ThrowsMessage<StudioError>(StrEq(c.message)));
     }
     // A large document that is only a candidate is never read.
     Fixture fixture;
@@ -205,8 +217,8 @@ TEST(Prune, MovesThePlanIntoTheTrashRestorably) {
 
     // The Trash's note tells where the folder came from, so it can be put back.
     const std::string note = readText(trash / "info/Pruned files 3.trashinfo");
-    EXPECT_THAT(note, StartsWith("[Trash Info]\nPath=" +
-                                 (fixture.root / "Pruned%20files%203").string() + "\nDeletionDate="));
+    EXPECT_THAT(note, StartsWith("[Trash Info]\nPath=" + (fixture.root / "Pruned%20files%203").string() +
+                                 "\nDeletionDate="));
     std::filesystem::rename(outcome.folder, fixture.root / "Pruned files 3");
     EXPECT_EQ(readText(fixture.root / "Pruned files 3/source/take-1/tutorial.mov"), "movie of take-1\n");
 }
@@ -222,9 +234,10 @@ TEST(Prune, RefusesAChangedTutorialAndKeepsFilesWhenTheTrashFails) {
     EXPECT_FALSE(std::filesystem::exists(fixture.root / "x"));
 
     plan = prunePlan(fixture.root.string());
-    const Outcome outcome = prune(plan, " Intro/Outro: take 2 \n", [](const std::filesystem::path&) -> std::filesystem::path {
-        throw std::runtime_error("no Trash here");
-    });
+    const Outcome outcome =
+        prune(plan, " Intro/Outro: take 2 \n", [](const std::filesystem::path&) -> std::filesystem::path {
+            throw std::runtime_error("no Trash here");
+        });
     EXPECT_FALSE(outcome.trashed);
     EXPECT_EQ(outcome.folder, fixture.root / "Intro-Outro- take 2");
     EXPECT_TRUE(std::filesystem::exists(outcome.folder / "voices/intro/voice-old.wav"));

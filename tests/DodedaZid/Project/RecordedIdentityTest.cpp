@@ -1,6 +1,6 @@
+#include "DodedaZid/Project/RecordedIdentity.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Project/FreeSpace.h"
-#include "DodedaZid/Project/RecordedIdentity.h"
 #include "PlatformKit/Files/VolumeSpace.h"
 #include "PlatformKit/Hashing/SHA256.h"
 #include "tests/DodedaZid/Project/ProjectTestSupport.h"
@@ -44,7 +44,14 @@ TEST(RecordedIdentity, DecidesBySizeTimeAndSample) {
         {"same time, no sample needed", record(10, 1000, "s"), 10, 1000, false, "x", true, 0},
         {"same time, sample required and equal", record(10, 1000, "s"), 10, 1000, true, "s", true, 1},
         {"same time, sample required and different", record(10, 1000, "s"), 10, 1000, true, "t", false, 1},
-        {"same second, no sample", record(10, 1'700'000'000'123.0, {}), 10, 1'700'000'000'000, false, {}, true, 0},
+        {"same second, no sample",
+         record(10, 1'700'000'000'123.0, {}),
+         10,
+         1'700'000'000'000,
+         false,
+         {},
+         true,
+         0},
         {"previous second", record(10, 1'700'000'000'123.0, {}), 10, 1'699'999'999'999, false, {}, false, 0},
         {"other time, equal sample", record(10, 5000, "s"), 10, 9000, false, "s", true, 1},
         {"other time, sample cannot be made", record(10, 5000, "s"), 10, 9000, false, {}, false, 1},
@@ -55,10 +62,11 @@ TEST(RecordedIdentity, DecidesBySizeTimeAndSample) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int asked = 0;
-        const bool result = RecordedIdentity::matches(&c.record, c.size, c.lastModified, c.requireSample, [&] {
-            ++asked;
-            return c.currentSample;
-        });
+        const bool result =
+            RecordedIdentity::matches(&c.record, c.size, c.lastModified, c.requireSample, [&] {
+                ++asked;
+                return c.currentSample;
+            });
         EXPECT_EQ(result, c.matches);
         EXPECT_EQ(asked, c.samplesAsked);
     }
@@ -84,7 +92,8 @@ TEST(RecordedIdentity, SampledDigestReadsThreeWindows) {
                                  big.substr(size / 2 - mebibyte / 2, mebibyte) + big.substr(size - mebibyte);
     EXPECT_EQ(sampledSHA256((temporary / "big").string(), size), PlatformKit::sha256Hex(expected));
     const std::string missing = (temporary / "missing").string();
-    EXPECT_THAT([&] { sampledSHA256(missing, 1); }, ThrowsMessage<StudioError>(StrEq("Cannot read " + missing + ".")));
+    EXPECT_THAT([&] { sampledSHA256(missing, 1); },
+                ThrowsMessage<StudioError>(StrEq("Cannot read " + missing + ".")));
 
     // The file form takes its size, time and sample from the file.
     std::filesystem::create_directories(temporary / "tutorial");
@@ -101,19 +110,24 @@ TEST(RecordedIdentity, SampledDigestReadsThreeWindows) {
 TEST(FreeSpace, RefusesAndWarnsByTheFreeBytes) {
     EXPECT_EQ(FreeSpace::refusal("a take", std::optional<std::int64_t>(2'000'000'000), 10), std::nullopt);
     EXPECT_EQ(FreeSpace::refusal("a take", std::optional<std::int64_t>(), 10), std::nullopt);
-    EXPECT_EQ(FreeSpace::refusal("a take", std::optional<std::int64_t>(900'000'000), 10),
-              "The disk that holds this tutorial has only 900 MB free, too little for a take (it needs at least 1 "
-              "GB). Free some space first: superseded renders in output/ and takes no scene uses can go "
-              "(studio_status names what is current), or empty the Trash. Nothing was started.");
-    EXPECT_EQ(FreeSpace::refusal("the final render", std::optional<std::int64_t>(2'500'000'000), 3'000'000'000),
-              "The disk that holds this tutorial has only 2.5 GB free, too little for the final render (it needs at "
-              "least 3 GB). Free some space first: superseded renders in output/ and takes no scene uses can go "
-              "(studio_status names what is current), or empty the Trash. Nothing was started.");
+    EXPECT_EQ(
+        FreeSpace::refusal("a take", std::optional<std::int64_t>(900'000'000), 10),
+        "The disk that holds this tutorial has only 900 MB free, too little for a take (it needs at least 1 "
+        "GB). Free some space first: superseded renders in output/ and takes no scene uses can go "
+        "(studio_status names what is current), or empty the Trash. Nothing was started.");
+    EXPECT_EQ(
+        FreeSpace::refusal("the final render", std::optional<std::int64_t>(2'500'000'000), 3'000'000'000),
+        "The disk that holds this tutorial has only 2.5 GB free, too little for the final render (it needs "
+        "at "
+        "least 3 GB). Free some space first: superseded renders in output/ and takes no scene uses can go "
+        "(studio_status names what is current), or empty the Trash. Nothing was started.");
     EXPECT_EQ(FreeSpace::warning(std::optional<std::int64_t>(5'000'000'000)), std::nullopt);
-    EXPECT_EQ(FreeSpace::warning(std::optional<std::int64_t>(4'999'999'999)),
-              "Only 5 GB is free on the disk that holds this tutorial. A take writes about 1 MB a second and a final "
-              "render about 0.5 MB a second of video, and both are refused below 1 GB. Free some space before "
-              "recording or rendering more.");
+    EXPECT_EQ(
+        FreeSpace::warning(std::optional<std::int64_t>(4'999'999'999)),
+        "Only 5 GB is free on the disk that holds this tutorial. A take writes about 1 MB a second and a "
+        "final "
+        "render about 0.5 MB a second of video, and both are refused below 1 GB. Free some space before "
+        "recording or rendering more.");
     EXPECT_EQ(FreeSpace::describe(1'000'000'000), "1 GB");
 }
 

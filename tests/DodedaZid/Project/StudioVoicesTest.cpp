@@ -1,7 +1,7 @@
+#include "DodedaZid/Project/StudioVoices.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Model/Scene.h"
-#include "DodedaZid/Project/StudioVoices.h"
 #include "DodedaZid/Project/ProjectWriter.h"
 #include "tests/DodedaZid/Project/ProjectTestSupport.h"
 
@@ -35,9 +35,10 @@ TEST(StudioVoices, SceneStateReadsDefaultsAndWritesInKeyOrder) {
     state = StudioVoices::settingVoice(state, "voice-1", JSONValue::object({{"path", "voices/intro/a.wav"}}));
     EXPECT_FALSE(state.has("importFailures"));
     StudioVoices::writeSceneState(state, "intro", files);
-    EXPECT_EQ(readText(folder.root / ".studio/scenes/intro.json"),
-              "{\n  \"version\": 2,\n  \"voices\": {\n    \"voice-1\": {\n      \"path\": \"voices/intro/a.wav\"\n"
-              "    }\n  },\n  \"proxies\": {}\n}\n");
+    EXPECT_EQ(
+        readText(folder.root / ".studio/scenes/intro.json"),
+        "{\n  \"version\": 2,\n  \"voices\": {\n    \"voice-1\": {\n      \"path\": \"voices/intro/a.wav\"\n"
+        "    }\n  },\n  \"proxies\": {}\n}\n");
 
     writeText(folder.root / ".studio/scenes/list.json", "[1]");
     EXPECT_THAT([&] { StudioVoices::readSceneState(files, "list"); },
@@ -73,7 +74,8 @@ TEST(StudioVoices, OwnershipRefusesATruthyOwner) {
         {"{\"owner\": null}", {}},
         {"{}", {}},
         {"[\"owner\"]", {}},
-        {"{\"owner\": \"batch\"}", "Project is owned by batch; reopen after the production claim is released."},
+        {"{\"owner\": \"batch\"}",
+         "Project is owned by batch; reopen after the production claim is released."},
         {"{\"owner\": []}", "Project is owned by ; reopen after the production claim is released."},
         {"{\"owner\": 2}", "Project is owned by 2; reopen after the production claim is released."},
     };
@@ -81,7 +83,8 @@ TEST(StudioVoices, OwnershipRefusesATruthyOwner) {
         SCOPED_TRACE(c.document);
         writeText(folder.root / ".studio/ownership.json", c.document);
         if (c.refusal)
-            EXPECT_THAT([&] { StudioVoices::checkOwnership(files); }, ThrowsMessage<StudioError>(StrEq(*c.refusal)));
+            EXPECT_THAT([&] { StudioVoices::checkOwnership(files); },
+                        ThrowsMessage<StudioError>(StrEq(*c.refusal)));
         else
             EXPECT_NO_THROW(StudioVoices::checkOwnership(files));
     }
@@ -119,7 +122,8 @@ TEST(StudioVoices, WriteTextStaysInsideAndNeverWritesThroughALink) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_THAT([&] { StudioVoices::writeText("x", c.path, files); }, ThrowsMessage<StudioError>(StrEq(c.message)));
+        EXPECT_THAT([&] { StudioVoices::writeText("x", c.path, files); },
+                    ThrowsMessage<StudioError>(StrEq(c.message)));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.temporary / "outside"));
     EXPECT_EQ(readText(folder.root / "inside/target.txt"), "kept");
@@ -136,7 +140,7 @@ TEST(StudioVoices, GuardNoticesChangedDocuments) {
     const auto files = folder.files();
     auto guard = StudioVoices::ProjectGuard::capture(files, "intro", std::string("take-1"));
     EXPECT_EQ(guard.order, (std::vector<std::string>{"tutorial.json", "scenes/intro/scene.json", "prompt.md",
-                                                      "scenes/intro/takes/take-1.json"}));
+                                                     "scenes/intro/takes/take-1.json"}));
     EXPECT_EQ(guard.changedPath(files), std::nullopt);
     EXPECT_NO_THROW(guard.verify(files));
 
@@ -145,9 +149,10 @@ TEST(StudioVoices, GuardNoticesChangedDocuments) {
     EXPECT_EQ(guard.changedPath(files), "tutorial.json");
     guard.accept("tutorial.json", "t2");
     EXPECT_EQ(guard.changedPath(files), "scenes/intro/scene.json");
-    EXPECT_THAT([&] { guard.verify(files); },
-                ThrowsMessage<StudioError>(StrEq(
-                    "scenes/intro/scene.json changed during the operation. The saved output was not applied.")));
+    EXPECT_THAT(
+        [&] { guard.verify(files); },
+        ThrowsMessage<StudioError>(StrEq(
+            "scenes/intro/scene.json changed during the operation. The saved output was not applied.")));
     guard.accept("scenes/intro/scene.json", "s2");
     guard.accept("not-remembered.json", "x");
     EXPECT_EQ(guard.texts.count("not-remembered.json"), 0u);
@@ -163,7 +168,8 @@ TEST(StudioVoices, SceneReplacingImportDropsTheRecordingAndRaisesTheRevision) {
     Folder folder;
     const auto files = folder.files();
     Scene scene("intro", "Intro");
-    scene.narration.push_back(Narration("voice-1", "Hello.", std::nullopt, false, std::string("voices/own.wav")));
+    scene.narration.push_back(
+        Narration("voice-1", "Hello.", std::nullopt, false, std::string("voices/own.wav")));
     scene.narration.push_back(Narration("voice-2", "Again."));
     JSONValue document = scene.json();
     document.objectValue()->remove("revision");

@@ -20,7 +20,9 @@ namespace {
 
 using Time = TeamWork::Time;
 
-Time at(const char* text) { return *PlatformKit::parseISO8601(text); }
+Time at(const char* text) {
+    return *PlatformKit::parseISO8601(text);
+}
 
 // Sets an environment variable for the test and puts the old value back.
 struct Environment {
@@ -57,7 +59,11 @@ struct SharedFolder {
 
 TEST(TeamWork, NotesAreWrittenSortedAndReadBack) {
     SharedFolder shared;
-    const TeamWork::Note note{1, "m-1", "Ana Lima", "Ana's/Mac", at("2025-01-02T03:04:05Z"),
+    const TeamWork::Note note{1,
+                              "m-1",
+                              "Ana Lima",
+                              "Ana's/Mac",
+                              at("2025-01-02T03:04:05Z"),
                               {{"course/intro", TeamWork::Activity::recording, at("2025-01-02T03:04:00Z")}}};
     TeamWork::write(note, shared.root);
     const std::string text = readText(shared.root / ".bramel-team/working/m-1.json");
@@ -93,7 +99,8 @@ TEST(TeamWork, OthersCountFreshNotesAndEntries) {
                 {{"course/intro", Activity::working, at("2025-05-01T11:45:00Z")},
                  {"course/other", Activity::working, at("2025-05-01T11:44:59Z")}});
     shared.note("b", "Ben", "2025-05-01T11:49:59Z", {{"course/intro", Activity::recording, now}});
-    shared.note("c", "Cy", "2025-05-01T12:05:00Z", {{"course/intro", Activity::recording, at("2025-05-01T12:03:00Z")}});
+    shared.note("c", "Cy", "2025-05-01T12:05:00Z",
+                {{"course/intro", Activity::recording, at("2025-05-01T12:03:00Z")}});
     shared.note("me", "Me", "2025-05-01T11:59:00Z", {{"course/intro", Activity::working, now}});
 
     const auto merged = TeamWork::others(shared.root, std::string("me"), now);
@@ -104,7 +111,8 @@ TEST(TeamWork, OthersCountFreshNotesAndEntries) {
     EXPECT_EQ(intro[0].person, "Cy");
     EXPECT_EQ(intro[1].person, "Ana");
 
-    const auto status = TeamWork::statusJSON((shared.root / "course/./intro").string(), shared.root, "me", now);
+    const auto status =
+        TeamWork::statusJSON((shared.root / "course/./intro").string(), shared.root, "me", now);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status,
               JSONValue::object({{"othersWorking",
@@ -121,7 +129,8 @@ TEST(TeamWork, OthersCountFreshNotesAndEntries) {
     EXPECT_EQ(TeamWork::statusJSON((shared.root / "course/nobody").string(), shared.root, "me", now),
               JSONValue::object({{"othersWorking", JSONValue::Array{}}}));
     std::filesystem::remove(TeamFolder::settingsFile(shared.root));
-    EXPECT_EQ(TeamWork::statusJSON((shared.root / "course/intro").string(), shared.root, "me", now), std::nullopt);
+    EXPECT_EQ(TeamWork::statusJSON((shared.root / "course/intro").string(), shared.root, "me", now),
+              std::nullopt);
     EXPECT_THAT(TeamWork::others((shared.root / "course/intro").string(), shared.root, "me", now),
                 testing::SizeIs(2));
 }
@@ -153,10 +162,12 @@ TEST(TeamFolder, RelativeFolderStaysBelowTheRoot) {
     EXPECT_EQ(TeamFolder::relativeFolder((shared.temporary / "alias/intro").string(), root), "course/intro");
     EXPECT_EQ(TeamFolder::relativeFolder((root / "course/x/../intro").string(), root), "course/intro");
     EXPECT_EQ(TeamFolder::relativeFolder(root.string(), root), std::nullopt);
-    EXPECT_EQ(TeamFolder::relativeFolder((shared.temporary / "Tutorials-old/x").string(), root), std::nullopt);
+    EXPECT_EQ(TeamFolder::relativeFolder((shared.temporary / "Tutorials-old/x").string(), root),
+              std::nullopt);
     EXPECT_EQ(TeamFolder::relativeFolder((root / ".hidden/t").string(), root), std::nullopt);
     EXPECT_EQ(TeamFolder::relativeFolder("/elsewhere", root), std::nullopt);
-    EXPECT_THAT(TeamWork::others((root / ".hidden/t").string(), root, {}, at("2025-05-01T12:00:00Z")), IsEmpty());
+    EXPECT_THAT(TeamWork::others((root / ".hidden/t").string(), root, {}, at("2025-05-01T12:00:00Z")),
+                IsEmpty());
 }
 
 TEST(TeamFolder, MemberIdAndTutorialsFolderFromTheSettings) {
@@ -173,7 +184,8 @@ TEST(TeamFolder, MemberIdAndTutorialsFolderFromTheSettings) {
     EXPECT_EQ(made, PlatformKit::UUID::parse(made)->lowercaseText());
     EXPECT_EQ(TeamFolder::ensureMemberID(settings), made);
     // An id that could not name a note file counts as missing.
-    for (const auto& unusable : std::vector<std::string>{"../escape", "a/b", ".hidden", std::string("a\0b", 3)}) {
+    for (const auto& unusable :
+         std::vector<std::string>{"../escape", "a/b", ".hidden", std::string("a\0b", 3)}) {
         settings.set("teamMemberID", JSONValue(unusable));
         EXPECT_EQ(TeamFolder::memberID(settings), std::nullopt);
     }

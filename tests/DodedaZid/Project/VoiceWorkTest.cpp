@@ -70,8 +70,9 @@ TEST(VoiceParts, ListsEveryItemWithItsExclusionAndCompiledVoice) {
     compilation.scenes.push_back({"intro", std::nullopt, std::nullopt, {voice("voice-1", "stale")}});
 
     const auto all = parts(tutorial.project, compilation);
-    EXPECT_THAT(idsOf(all), ElementsAre("intro/voice-1", "intro/voice-2", "intro/voice-marks", "intro/voice-gone",
-                                        "intro/voice-cut", "intro/voice-empty-cut", "setup/voice-3"));
+    EXPECT_THAT(idsOf(all),
+                ElementsAre("intro/voice-1", "intro/voice-2", "intro/voice-marks", "intro/voice-gone",
+                            "intro/voice-cut", "intro/voice-empty-cut", "setup/voice-3"));
     EXPECT_EQ(all[0].status, "ready");
     EXPECT_EQ(all[0].key, "key-of-ready");
     EXPECT_EQ(all[0].sha(), std::nullopt);
@@ -135,8 +136,11 @@ struct ImportTutorial : Tutorial {
                     writeText(root / *line.audioPath, "recording of " + item);
                 }
         }
-        compilation.scenes.push_back({"intro", "take-a", std::nullopt,
-                                      {voice("voice-1", "import-needed"), voice("voice-2", "import-needed")}});
+        compilation.scenes.push_back(
+            {"intro",
+             "take-a",
+             std::nullopt,
+             {voice("voice-1", "import-needed"), voice("voice-2", "import-needed")}});
         compilation.scenes.push_back({"setup", "take-2", std::nullopt, {voice("voice-3", "import-needed")}});
     }
 };
@@ -151,16 +155,19 @@ JSONValue importedEntry(const Part& part, const std::string& bytes) {
 TEST(VoiceImport, StoresEachRecordingAndRecordsFailures) {
     ImportTutorial tutorial;
     std::vector<std::string> asked;
-    const auto result = autoImport(tutorial.project, tutorial.compilation,
-                                   [&](const Part& part, const ProjectFiles::FileInfo& info, const std::string& bytes) {
-                                       asked.push_back(info.relativePath);
-                                       if (part.itemId == "voice-2")
-                                           throw StudioError("The recording is not a WAVE file.");
-                                       return importedEntry(part, bytes);
-                                   });
-    EXPECT_THAT(asked, ElementsAre("recordings/voice-1.wav", "recordings/voice-2.wav", "recordings/voice-3.wav"));
+    const auto result =
+        autoImport(tutorial.project, tutorial.compilation,
+                   [&](const Part& part, const ProjectFiles::FileInfo& info, const std::string& bytes) {
+                       asked.push_back(info.relativePath);
+                       if (part.itemId == "voice-2")
+                           throw StudioError("The recording is not a WAVE file.");
+                       return importedEntry(part, bytes);
+                   });
+    EXPECT_THAT(asked,
+                ElementsAre("recordings/voice-1.wav", "recordings/voice-2.wav", "recordings/voice-3.wav"));
     EXPECT_THAT(result.imported, ElementsAre("intro/voice-1", "setup/voice-3"));
-    EXPECT_EQ(result.failed, (std::map<std::string, std::string>{{"intro/voice-2", "The recording is not a WAVE file."}}));
+    EXPECT_EQ(result.failed,
+              (std::map<std::string, std::string>{{"intro/voice-2", "The recording is not a WAVE file."}}));
     EXPECT_EQ(result.stoppedReason, std::nullopt);
     EXPECT_TRUE(result.changedProject());
 
@@ -172,18 +179,20 @@ TEST(VoiceImport, StoresEachRecordingAndRecordsFailures) {
     const auto info = tutorial.project.files.file("recordings/voice-2.wav");
     const auto state = readSceneState(tutorial.project.files, "intro");
     const JSONObject& failure = *state.get("importFailures")->objectValue()->get("voice-2")->objectValue();
-    EXPECT_EQ(failure.keys(), (std::vector<std::string>{"path", "size", "lastModified", "message", "sampledSha256"}));
+    EXPECT_EQ(failure.keys(),
+              (std::vector<std::string>{"path", "size", "lastModified", "message", "sampledSha256"}));
     EXPECT_EQ(*failure.get("sampledSha256"), JSONValue(sampledSHA256(info.absolutePath, info.size)));
-    EXPECT_TRUE(RecordedIdentity::matches(state.get("importFailures")->objectValue()->get("voice-2"), info, true));
+    EXPECT_TRUE(
+        RecordedIdentity::matches(state.get("importFailures")->objectValue()->get("voice-2"), info, true));
 
     // A later import of the same item clears its failure and keeps the empty record set.
     tutorial.compilation.scenes = {{"intro", "take-a", std::nullopt, {voice("voice-2", "import-needed")}}};
     const auto again = autoImport(tutorial.project, tutorial.compilation,
-                                  [](const Part& part, const ProjectFiles::FileInfo&, const std::string& bytes) {
-                                      return importedEntry(part, bytes);
-                                  });
+                                  [](const Part& part, const ProjectFiles::FileInfo&,
+                                     const std::string& bytes) { return importedEntry(part, bytes); });
     EXPECT_THAT(again.imported, ElementsAre("intro/voice-2"));
-    EXPECT_EQ(*readSceneState(tutorial.project.files, "intro").get("importFailures"), JSONValue(JSONObject()));
+    EXPECT_EQ(*readSceneState(tutorial.project.files, "intro").get("importFailures"),
+              JSONValue(JSONObject()));
 }
 
 TEST(VoiceImport, StopsForOwnersAndChangesAndSkipsGoneRecordings) {
@@ -199,7 +208,8 @@ TEST(VoiceImport, StopsForOwnersAndChangesAndSkipsGoneRecordings) {
         EXPECT_EQ(result, AutoImportResult{});
         EXPECT_FALSE(result.changedProject());
         const auto owned = autoImport(tutorial.project, tutorial.compilation, never);
-        EXPECT_EQ(owned.stoppedReason, "Project is owned by batch; reopen after the production claim is released.");
+        EXPECT_EQ(owned.stoppedReason,
+                  "Project is owned by batch; reopen after the production claim is released.");
         EXPECT_FALSE(owned.changedProject());
     }
     {
@@ -213,12 +223,12 @@ TEST(VoiceImport, StopsForOwnersAndChangesAndSkipsGoneRecordings) {
         // The agent saves tutorial.json while the first recording is imported.
         ImportTutorial tutorial;
         const std::string stateBefore = readText(tutorial.root / ".studio/scenes/intro.json");
-        const auto result = autoImport(tutorial.project, tutorial.compilation,
-                                       [&](const Part& part, const ProjectFiles::FileInfo&, const std::string& bytes) {
-                                           writeText(tutorial.root / "tutorial.json",
-                                                     readText(tutorial.root / "tutorial.json") + " ");
-                                           return importedEntry(part, bytes);
-                                       });
+        const auto result = autoImport(
+            tutorial.project, tutorial.compilation,
+            [&](const Part& part, const ProjectFiles::FileInfo&, const std::string& bytes) {
+                writeText(tutorial.root / "tutorial.json", readText(tutorial.root / "tutorial.json") + " ");
+                return importedEntry(part, bytes);
+            });
         EXPECT_THAT(result.imported, IsEmpty());
         EXPECT_EQ(result.stoppedReason, "tutorial.json changed while a recording was imported.");
         EXPECT_EQ(readText(tutorial.root / ".studio/scenes/intro.json"), stateBefore);
@@ -226,12 +236,13 @@ TEST(VoiceImport, StopsForOwnersAndChangesAndSkipsGoneRecordings) {
     {
         // The scene's recorded movie is replaced while the second scene's recording is imported.
         ImportTutorial tutorial;
-        const auto result = autoImport(tutorial.project, tutorial.compilation,
-                                       [&](const Part& part, const ProjectFiles::FileInfo&, const std::string& bytes) {
-                                           if (part.sceneId == "setup")
-                                               writeText(tutorial.root / "source/take-2/tutorial.mov", "a new movie");
-                                           return importedEntry(part, bytes);
-                                       });
+        const auto result =
+            autoImport(tutorial.project, tutorial.compilation,
+                       [&](const Part& part, const ProjectFiles::FileInfo&, const std::string& bytes) {
+                           if (part.sceneId == "setup")
+                               writeText(tutorial.root / "source/take-2/tutorial.mov", "a new movie");
+                           return importedEntry(part, bytes);
+                       });
         EXPECT_THAT(result.imported, ElementsAre("intro/voice-1", "intro/voice-2"));
         EXPECT_EQ(result.stoppedReason, "The original recording changed during the operation.");
     }
@@ -256,7 +267,8 @@ TEST(VoiceRewrites, EndingRepairsSetTheNewEntries) {
     RewriteTutorial tutorial;
     EXPECT_TRUE(mayNeedTailRepairs(tutorial.project, 5));
     EXPECT_FALSE(mayNeedTailRepairs(tutorial.project, 0));
-    EXPECT_THAT(idsOf(tailRepairsNeeded(tutorial.project, tutorial.compilation, 5)), ElementsAre("intro/voice-1"));
+    EXPECT_THAT(idsOf(tailRepairsNeeded(tutorial.project, tutorial.compilation, 5)),
+                ElementsAre("intro/voice-1"));
 
     const std::string stored = JSONWriter::stringify(JSONValue(tutorial.storedVoice("intro", "voice-1")));
     std::string given;
@@ -271,9 +283,10 @@ TEST(VoiceRewrites, EndingRepairsSetTheNewEntries) {
     EXPECT_THAT(result.repaired, IsEmpty());
     EXPECT_EQ(*tutorial.storedVoice("intro", "voice-1").get("tailCleanupVersion"), JSONValue(5));
 
-    result = repairStoredTails(tutorial.project, tutorial.compilation, 5, [&](const Part&, const std::string&) {
-        return std::optional<std::string>(tutorial.entry({{"path", "voices/intro/voice-1-clean.wav"}}));
-    });
+    result =
+        repairStoredTails(tutorial.project, tutorial.compilation, 5, [&](const Part&, const std::string&) {
+            return std::optional<std::string>(tutorial.entry({{"path", "voices/intro/voice-1-clean.wav"}}));
+        });
     EXPECT_THAT(result.repaired, ElementsAre("intro/voice-1"));
     EXPECT_TRUE(result.changedProject());
 }
@@ -282,14 +295,17 @@ TEST(VoiceRewrites, SkipsFailuresAndReplacedVoicesAndStopsOnChanges) {
     {
         RewriteTutorial tutorial;
         const auto result =
+            repairStoredTails(tutorial.project, tutorial.compilation, 5, [](const Part&, const std::string&) {
+                return std::optional<std::string>("{} x");
+            });
+        EXPECT_EQ(result.skipped,
+                  (std::map<std::string, std::string>{
+                      {"intro/voice-1", "Invalid JSON at byte 3: unexpected trailing content"}}));
+        const auto failed =
             repairStoredTails(tutorial.project, tutorial.compilation, 5,
-                              [](const Part&, const std::string&) { return std::optional<std::string>("{} x"); });
-        EXPECT_EQ(result.skipped, (std::map<std::string, std::string>{
-                                      {"intro/voice-1", "Invalid JSON at byte 3: unexpected trailing content"}}));
-        const auto failed = repairStoredTails(tutorial.project, tutorial.compilation, 5,
-                                              [](const Part&, const std::string&) -> std::optional<std::string> {
-                                                  throw StudioError("The voice store is busy.");
-                                              });
+                              [](const Part&, const std::string&) -> std::optional<std::string> {
+                                  throw StudioError("The voice store is busy.");
+                              });
         EXPECT_EQ(failed.skipped.at("intro/voice-1"), "The voice store is busy.");
         const auto nothing = repairStoredTails(tutorial.project, tutorial.compilation, 5,
                                                [](const Part&, const std::string&) { return std::nullopt; });
@@ -302,19 +318,24 @@ TEST(VoiceRewrites, SkipsFailuresAndReplacedVoicesAndStopsOnChanges) {
             settingVoice(readSceneState(tutorial.project.files, "intro"), "voice-1",
                          JSONValue::object({{"path", "voices/intro/regenerated.wav"}})),
             "intro", tutorial.project.files);
-        const auto result = repairStoredTails(tutorial.project, tutorial.compilation, 5, [&](const Part&, const std::string&) {
-            return std::optional<std::string>(tutorial.entry({{"tailCleanupVersion", 5}}));
-        });
-        EXPECT_EQ(result.skipped.at("intro/voice-1"), "Its voice was replaced while the endings were cleaned.");
-        EXPECT_EQ(*tutorial.storedVoice("intro", "voice-1").get("path"), JSONValue("voices/intro/regenerated.wav"));
+        const auto result = repairStoredTails(
+            tutorial.project, tutorial.compilation, 5, [&](const Part&, const std::string&) {
+                return std::optional<std::string>(tutorial.entry({{"tailCleanupVersion", 5}}));
+            });
+        EXPECT_EQ(result.skipped.at("intro/voice-1"),
+                  "Its voice was replaced while the endings were cleaned.");
+        EXPECT_EQ(*tutorial.storedVoice("intro", "voice-1").get("path"),
+                  JSONValue("voices/intro/regenerated.wav"));
     }
     {
         RewriteTutorial tutorial;
         const std::string stateBefore = readText(tutorial.root / ".studio/scenes/intro.json");
-        const auto result = trimStoredVoices(tutorial.project, tutorial.compilation, 1, [&](const Part&, const std::string&) {
-            writeText(tutorial.root / "scenes/intro/scene.json", readText(tutorial.root / "scenes/intro/scene.json") + "\n");
-            return std::optional<std::string>(tutorial.entry({{"trimVersion", 1}}));
-        });
+        const auto result =
+            trimStoredVoices(tutorial.project, tutorial.compilation, 1, [&](const Part&, const std::string&) {
+                writeText(tutorial.root / "scenes/intro/scene.json",
+                          readText(tutorial.root / "scenes/intro/scene.json") + "\n");
+                return std::optional<std::string>(tutorial.entry({{"trimVersion", 1}}));
+            });
         EXPECT_EQ(result.stoppedReason, "scenes/intro/scene.json changed while voices were trimmed.");
         EXPECT_EQ(readText(tutorial.root / ".studio/scenes/intro.json"), stateBefore);
     }
@@ -337,9 +358,10 @@ TEST(VoiceRewrites, TrimsReportTheSecondsCut) {
         JSONObject clip = tutorial.storedVoice("intro", "voice-1");
         clip.set("samples", 96000);
         tutorial.compilation.scenes[0].voices[0].clip = clip;
-        const auto result = trimStoredVoices(tutorial.project, tutorial.compilation, 1, [&](const Part&, const std::string&) {
-            return std::optional<std::string>(JSONWriter::stringify(JSONValue(c.newEntry)));
-        });
+        const auto result =
+            trimStoredVoices(tutorial.project, tutorial.compilation, 1, [&](const Part&, const std::string&) {
+                return std::optional<std::string>(JSONWriter::stringify(JSONValue(c.newEntry)));
+            });
         ASSERT_EQ(result.trimmed.size(), 1u);
         EXPECT_EQ(result.trimmed[0].id, "intro/voice-1");
         EXPECT_DOUBLE_EQ(result.trimmed[0].cutSeconds, c.cutSeconds);
