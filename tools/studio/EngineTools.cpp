@@ -1,3 +1,5 @@
+#include "tools/studio/DocumentTools.h"
+#include "tools/studio/ProjectTools.h"
 #include "tools/studio/ToolCatalog.h"
 
 namespace Studio {
@@ -5,6 +7,8 @@ namespace Studio {
 const ToolCatalog& engineTools() {
     static const ToolCatalog catalog = [] {
         ToolCatalog tools;
+        addProjectTools(tools);
+        addDocumentTools(tools);
         return tools;
     }();
     return catalog;

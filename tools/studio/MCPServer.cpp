@@ -110,10 +110,12 @@ std::optional<std::string> MCPServer::handle(std::string_view line) {
     if (!idValue)
         return std::nullopt;
     if (!id.isString() && !id.isNumber())
-        return stringify(errorReply(nullptr, -32600, "Invalid Request: the id must be a string or a number."));
+        return stringify(
+            errorReply(nullptr, -32600, "Invalid Request: the id must be a string or a number."));
     try {
         JSONValue result = dispatch(request);
-        return stringify(JSONValue(JSONObject{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}));
+        return stringify(
+            JSONValue(JSONObject{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}));
     } catch (const RPCError& error) {
         return stringify(errorReply(id, error.code, error.message));
     }

@@ -33,7 +33,9 @@ JSONValue CallResult::json() const {
     return JSONValue(std::move(object));
 }
 
-void ToolCatalog::add(Tool tool) { tools_.push_back(std::move(tool)); }
+void ToolCatalog::add(Tool tool) {
+    tools_.push_back(std::move(tool));
+}
 
 const Tool* ToolCatalog::find(std::string_view name) const {
     for (const auto& tool : tools_)

@@ -21,7 +21,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void onTerminate(int) { stopRequested.store(true); }
+void onTerminate(int) {
+    stopRequested.store(true);
+}
 
 void installTerminateHandler() {
     struct sigaction action {};
@@ -51,7 +53,8 @@ int call(const std::string& name, const std::string& argumentText) {
     try {
         arguments = DodedaZid::JSONParser::parse(argumentText);
     } catch (const DodedaZid::StudioError& error) {
-        return printResult({false, nullptr, "The arguments of " + name + " are not JSON: " + error.message()});
+        return printResult(
+            {false, nullptr, "The arguments of " + name + " are not JSON: " + error.message()});
     }
     const Studio::ToolContext context(
         [](int percent, std::string_view message) {
