@@ -98,7 +98,7 @@ TrashFolder trashFor(const std::filesystem::path& item, dev_t device) {
             makeTrashFolders(own);
             return {own, top};
         } catch (const SystemError&) {
-            // The spec of the trash falls back to the user's own top folder trash.
+            // The freedesktop.org trash rules fall back to the user's own top folder trash.
         }
     }
     const auto own = top / (".Trash-" + uid);
