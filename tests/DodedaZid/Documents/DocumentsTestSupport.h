@@ -2,6 +2,7 @@
 // Helpers of the project document tests: documents written inline as JSON text, the exact
 // message of a failed call, tutorial folders built from the model's own writers, and the
 // environment (home folder, settings store) a test chooses for itself.
+#include "tests/Support/ScopedEnvironment.h"
 #include "DodedaZid/Documents/JSONPatch.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONValue.h"
@@ -97,30 +98,7 @@ inline JSONValue takeDocument(const std::string& scene, const std::string& id, c
     return take.json();
 }
 
-// Points an environment variable at a value (or unsets it) for the life of the guard.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvironmentVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using EnvironmentVariable = WendlorinTests::ScopedEnvironment;
 
 // A home folder and an empty settings store of the test's own, so that no level file,
 // team setting or preference of the machine reaches the code under test.

@@ -1,3 +1,4 @@
+#include "tests/Support/ScopedEnvironment.h"
 #include "DodedaZid/Model/FramingPreference.h"
 #include "PlatformKit/Defaults/Defaults.h"
 
@@ -14,30 +15,7 @@ namespace {
 using namespace FramingTests;
 using PlatformKit::Defaults;
 
-// Sets an environment variable for the life of the test and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedVariable = WendlorinTests::ScopedEnvironment;
 
 // Every test gets its own configuration folder, so the stores are files made here.
 class FramingPreferenceStore : public testing::Test {

@@ -1,3 +1,4 @@
+#include "tests/Support/ScopedEnvironment.h"
 #include "DodedaZid/Model/FrameRatePreference.h"
 #include "DodedaZid/Model/MusicPreferences.h"
 #include "DodedaZid/Model/RecordingPicturePreference.h"
@@ -22,28 +23,7 @@ using ModelTests::failure;
 using ModelTests::parse;
 using PlatformKit::Defaults;
 
-// Sets an environment variable for the life of the test and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ScopedEnvironment = WendlorinTests::ScopedEnvironment;
 
 // Every test gets its own configuration folder and the application's store.
 class Settings : public testing::Test {
