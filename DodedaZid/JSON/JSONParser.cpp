@@ -15,8 +15,6 @@ SyntaxError::SyntaxError(std::int64_t offset, std::string reason)
 
 namespace {
 
-constexpr std::size_t maximumDepth = 511;
-
 // Bytes that end a run of plain string content: the quote, the backslash, the C0
 // controls and every non-ASCII byte (checked as UTF-8 on its own path).
 struct StringBytes {

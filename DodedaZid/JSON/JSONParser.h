@@ -5,6 +5,7 @@
 #include "DodedaZid/JSON/JSONValue.h"
 #include "DodedaZid/JSON/StudioError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ private:
     std::int64_t offset_;
     std::string reason_;
 };
+
+// The most containers a value may lie inside; the parser refuses deeper nesting, and
+// operations that build values from parsed ones keep to it too.
+inline constexpr std::size_t maximumDepth = 511;
 
 // The value of a JSON text. A value inside 512 or more containers is refused, so no
 // input can make the parser run out of stack. Ill-formed UTF-8 inside strings becomes

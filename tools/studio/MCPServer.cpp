@@ -85,7 +85,7 @@ JSONValue MCPServer::dispatch(const JSONValue& request) {
         JSONObject reply;
         reply.set("content", JSONValue(std::move(content)));
         reply.set("structuredContent", result.json());
-        reply.set("isError", !result.ok);
+        reply.set("isError", !result.ok());
         return JSONValue(std::move(reply));
     }
     throw RPCError{-32601, "Method not found: " + *method};

@@ -28,7 +28,7 @@ ToolOutcome validate(const JSONValue& arguments, const ToolContext&) {
         text =
             "The project is not valid: " + report.errors.front() +
             (report.errors.size() > 1 ? " (and " + std::to_string(report.errors.size() - 1) + " more)" : "");
-    return {report.json(), text};
+    return {report.json(), text, report.valid()};
 }
 
 ToolOutcome initTutorial(const JSONValue& arguments, const ToolContext& context) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 
 namespace Studio {
 
@@ -27,7 +29,7 @@ void ToolContext::checkStop() const {
 
 JSONValue CallResult::json() const {
     JSONObject object;
-    object.set("ok", ok);
+    object.set("ok", ok());
     object.set("value", value);
     object.set("text", text);
     return JSONValue(std::move(object));
@@ -66,20 +68,30 @@ JSONValue ToolCatalog::listing() const {
 
 CallResult callTool(const ToolCatalog& catalog, std::string_view name, const JSONValue& arguments,
                     const ToolContext& context) {
+    using Status = CallResult::Status;
     if (!DodedaZid::AgentTools::offers(name, DodedaZid::AgentTools::Server::studio))
-        return {false, nullptr, DodedaZid::AgentTools::refusal(name)};
+        return {Status::failed, nullptr, DodedaZid::AgentTools::refusal(name)};
     const Tool* tool = catalog.find(name);
     if (!tool)
-        return {false, nullptr,
+        return {Status::failed, nullptr,
                 std::string(name) + " is not a studio tool. Run `studio tools` to list the tools."};
     try {
         DodedaZid::SchemaValidator::validate(tool->inputSchema, arguments, "arguments");
         auto outcome = tool->run(arguments, context);
-        return {true, std::move(outcome.value), std::move(outcome.text)};
+        if (auto* object = outcome.value.objectValue(); object && !object->get("message"))
+            object->set("message", outcome.text);
+        return {outcome.ok ? Status::ok : Status::notOk, std::move(outcome.value), std::move(outcome.text)};
     } catch (const StudioError& error) {
-        return {false, nullptr, error.message()};
+        return {Status::failed, nullptr, error.message()};
     } catch (const PlatformKit::SystemError& error) {
-        return {false, nullptr, error.message()};
+        return {Status::failed, nullptr, error.message()};
+    } catch (const std::bad_alloc&) {
+        return {Status::failed, nullptr,
+                "Not enough memory to finish " + std::string(name) + "."};
+    } catch (const std::exception& error) {
+        return {Status::failed, nullptr, std::string(name) + " failed: " + error.what()};
+    } catch (...) {
+        return {Status::failed, nullptr, std::string(name) + " failed with an unexpected error."};
     }
 }
 

@@ -34,10 +34,13 @@ private:
     const std::atomic<bool>* stop_;
 };
 
-// A tool's successful outcome: the value for programs and a sentence for people.
+// What a tool returns: the value for programs, a sentence for people, and whether the
+// answer is ok. An answer that is not ok (an invalid project, a refusal the tool reports
+// itself) is returned; a failure is thrown.
 struct ToolOutcome {
     JSONValue value;
     std::string text;
+    bool ok = true;
 };
 
 struct Tool {
@@ -48,10 +51,19 @@ struct Tool {
 };
 
 struct CallResult {
-    bool ok = false;
+    enum class Status {
+        ok,       // the tool's answer is ok
+        notOk,    // the tool returned an answer that is not ok
+        failed,   // the call failed: refused, bad arguments, or an error of the operation
+    };
+    Status status = Status::failed;
+    // The tool's answer; null after a failure. An object answer carries the tool's
+    // sentence as its "message" unless it has one of its own.
     JSONValue value;
+    // The tool's sentence, or the failure's message.
     std::string text;
 
+    bool ok() const { return status == Status::ok; }
     // {"ok": ..., "value": ..., "text": ...}
     JSONValue json() const;
 };
@@ -74,8 +86,9 @@ const ToolCatalog& engineTools();
 
 // Runs one tool: a name that is not offered is refused with the agent tool sentence, an
 // unknown name with its own sentence, arguments are checked against the tool's schema
-// (messages start with "arguments"), and a StudioError or a failed system call of the
-// operation becomes a failed result with its message. Nothing else is caught.
+// (messages start with "arguments"), and any exception of the operation becomes a failed
+// result with its message (running out of memory included), so a server that calls tools
+// keeps serving.
 CallResult callTool(const ToolCatalog& catalog, std::string_view name, const JSONValue& arguments,
                     const ToolContext& context);
 

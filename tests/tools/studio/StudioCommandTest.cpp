@@ -1,10 +1,17 @@
+#include "DodedaZid/Documents/ProjectDisk.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
+#include "DodedaZid/JSON/StudioError.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 using DodedaZid::JSONValue;
 using DodedaZid::JSONParser::parse;
@@ -22,6 +29,47 @@ void PrintTo(const JSONValue& value, std::ostream* out) {
 
 namespace {
 
+// A `studio call` as the studio's engine client reads it: the exit status 0 is an ok
+// answer, 1 an answer that is not ok, any other status (a signal's too) a failure whose
+// message quotes the error text, or standard output when that is empty; the value is
+// standard output parsed as JSON, absent when it does not parse, and the text is standard
+// output, or the error text when standard output is empty.
+struct ToolAnswer {
+    enum class Kind { ok, notOk, failed };
+    Kind kind = Kind::failed;
+    std::optional<JSONValue> value;
+    std::string text;
+    // The failure message, or the answer's "message" member, or its text trimmed.
+    std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, ToolAnswer::Kind kind) {
+    return out << (kind == ToolAnswer::Kind::ok ? "ok" : kind == ToolAnswer::Kind::notOk ? "not ok" : "failed");
+}
+
+ToolAnswer decode(const std::string& tool, const ProcessResult& run) {
+    ToolAnswer answer;
+    if (run.status != 0 && run.status != 1) {
+        answer.message = "`studio call " + tool + "` failed: " + (run.err.empty() ? run.out : run.err);
+        return answer;
+    }
+    answer.kind = run.status == 0 ? ToolAnswer::Kind::ok : ToolAnswer::Kind::notOk;
+    try {
+        answer.value = parse(run.out);
+    } catch (const DodedaZid::StudioError&) {
+    }
+    answer.text = run.out.empty() ? run.err : run.out;
+    const JSONValue* message = answer.value ? (*answer.value)["message"] : nullptr;
+    if (message && message->isString()) {
+        answer.message = *message->stringValue();
+    } else {
+        const auto first = answer.text.find_first_not_of(" \t\r\n");
+        const auto last = answer.text.find_last_not_of(" \t\r\n");
+        answer.message = first == std::string::npos ? "" : answer.text.substr(first, last - first + 1);
+    }
+    return answer;
+}
+
 // A studio run in its own settings and data folders, so nothing of the person's is read.
 class StudioCommand : public testing::Test {
 protected:
@@ -31,26 +79,31 @@ protected:
         ::setenv("HOME", home.path().c_str(), 1);
     }
 
-    ProcessResult call(const std::string& tool, const JSONValue& arguments) {
+    static ProcessResult call(const std::string& tool, const JSONValue& arguments) {
         return ChildProcess::run({STUDIO_PATH, "call", tool, stringify(arguments)});
     }
 
-    // The printed result, which must be one JSON object with ok, value and text.
-    static JSONValue result(const ProcessResult& run) {
-        const JSONValue value = parse(run.out);
-        EXPECT_TRUE(value["ok"] && value["ok"]->isBool()) << run.out;
-        EXPECT_TRUE(value["value"]) << run.out;
-        EXPECT_TRUE(value["text"] && value["text"]->isString()) << run.out;
-        return value;
+    // The answer of a call that must be ok.
+    static JSONValue value(const std::string& tool, const JSONValue& arguments) {
+        const auto run = call(tool, arguments);
+        const auto answer = decode(tool, run);
+        EXPECT_EQ(answer.kind, ToolAnswer::Kind::ok) << answer.message;
+        EXPECT_TRUE(answer.value) << run.out;
+        return answer.value.value_or(JSONValue(nullptr));
+    }
+
+    static JSONValue plan() {
+        return parse(PlatformKit::readFile(fs::path(WENDLORIN_SOURCE_DIR) / "examples" / "plan.json"));
     }
 
     std::string makeTutorial(const std::string& name) {
-        const auto plan =
-            parse(PlatformKit::readFile(fs::path(WENDLORIN_SOURCE_DIR) / "examples" / "plan.json"));
         const auto folder = (home.path() / name).string();
-        const auto run = call("studio_init_tutorial", JSONValue::object({{"path", folder}, {"plan", plan}}));
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        value("studio_init_tutorial", JSONValue::object({{"path", folder}, {"plan", plan()}}));
         return folder;
+    }
+
+    static JSONValue at(const std::string& folder, const std::string& path = "tutorial.json") {
+        return JSONValue::object({{"tutorial", folder}, {"path", path}});
     }
 
     TemporaryFolder home;
@@ -59,6 +112,7 @@ protected:
 TEST_F(StudioCommand, ToolsListsTheOfferedToolsWithTheirSchemas) {
     const auto run = ChildProcess::run({STUDIO_PATH, "tools"});
     ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
     const auto tools = parse(run.out);
     std::vector<std::string> names;
     for (const auto& tool : *tools.arrayValue()) {
@@ -69,60 +123,135 @@ TEST_F(StudioCommand, ToolsListsTheOfferedToolsWithTheirSchemas) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"studio_validate", "studio_init_tutorial", "studio_enable_quality",
                                         "studio_update_document", "studio_follow_source"}));
+    // Anything else after "tools" is a failure with its text on the error stream.
+    const auto wrong = ChildProcess::run({STUDIO_PATH, "tools", "extra"});
+    EXPECT_GE(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("usage: studio"), std::string::npos);
 }
 
-TEST_F(StudioCommand, InitValidateReadPatchAndQualityOnARealTutorial) {
-    const auto folder = makeTutorial("report");
-    ASSERT_TRUE(fs::exists(fs::path(folder) / "tutorial.json"));
-
-    const auto validated = result(call("studio_validate", JSONValue::object({{"tutorial", folder}})));
-    EXPECT_EQ(*validated["ok"], JSONValue(true));
-    EXPECT_EQ(*validated["value"]->operator[]("valid"), JSONValue(true)) << stringify(validated);
-
-    const auto read = result(
-        call("studio_update_document", JSONValue::object({{"tutorial", folder}, {"path", "tutorial.json"}})));
-    const auto sha = *read["value"]->operator[]("sha256")->stringValue();
-    const auto before = PlatformKit::readFile(fs::path(folder) / "tutorial.json");
-    EXPECT_EQ(sha.size(), 64u);
-
-    const auto patch = JSONValue::array(
+// Every tool through `studio call`, read the way the studio's engine client reads it.
+TEST_F(StudioCommand, EachToolAnswersInTheClientsTerms) {
+    using Kind = ToolAnswer::Kind;
+    const auto folder = (home.path() / "report").string();
+    const auto copy = makeTutorial("copy");
+    const auto empty = home.path() / "empty";
+    fs::create_directories(empty);
+    struct Case {
+        std::string name;
+        std::string tool;
+        std::function<JSONValue()> arguments;
+        Kind kind;
+        // The answer's message (or, for a failure, the failure's).
+        std::string message;
+        std::function<void(const JSONValue&)> check = [](const JSONValue&) {};
+    };
+    std::string sha;
+    const auto title = JSONValue::array(
         {JSONValue::object({{"op", "replace"}, {"path", "/title"}, {"value", "Export the report"}})});
-    const auto patched =
-        call("studio_update_document",
-             JSONValue::object(
-                 {{"tutorial", folder}, {"path", "tutorial.json"}, {"sha256", sha}, {"patch", patch}}));
-    EXPECT_EQ(patched.status, 0) << patched.out;
-    const auto after = PlatformKit::readFile(fs::path(folder) / "tutorial.json");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(*parse(after)["title"], JSONValue("Export the report"));
+    const std::vector<Case> cases = {
+        {"a tutorial from the plan", "studio_init_tutorial",
+         [&] { return JSONValue::object({{"path", folder}, {"plan", plan()}}); }, Kind::ok,
+         "Created the tutorial " + folder + ".",
+         [&](const JSONValue& value) { EXPECT_EQ(*value["tutorial"], JSONValue(folder)); }},
+        {"a valid project", "studio_validate", [&] { return JSONValue::object({{"tutorial", folder}}); }, Kind::ok,
+         "The project is valid: 3 scenes, 0 takes.",
+         [](const JSONValue& value) { EXPECT_EQ(*value["valid"], JSONValue(true)); }},
+        {"an invalid project: its report, not ok", "studio_validate",
+         [&] { return JSONValue::object({{"tutorial", empty.string()}}); }, Kind::notOk,
+         "The project is not valid: tutorial.json: file is missing.",
+         [](const JSONValue& value) {
+             EXPECT_EQ(*value["valid"], JSONValue(false));
+             EXPECT_EQ(*value["errors"], JSONValue::array({"tutorial.json: file is missing."}));
+         }},
+        {"a read with its digest", "studio_update_document", [&] { return at(folder); }, Kind::ok,
+         "tutorial.json read.",
+         [&](const JSONValue& value) {
+             sha = *value["sha256"]->stringValue();
+             EXPECT_EQ(sha.size(), 64u);
+         }},
+        {"a patch under that digest", "studio_update_document",
+         [&] {
+             auto arguments = at(folder);
+             arguments.objectValue()->set("sha256", sha);
+             arguments.objectValue()->set("patch", title);
+             return arguments;
+         },
+         Kind::ok, "tutorial.json updated.",
+         [](const JSONValue& value) { EXPECT_EQ(*value["changed"], JSONValue(true)); }},
+        {"the same digest again is stale", "studio_update_document",
+         [&] {
+             auto arguments = at(folder);
+             arguments.objectValue()->set("sha256", sha);
+             arguments.objectValue()->set("patch", title);
+             return arguments;
+         },
+         Kind::failed,
+         "`studio call studio_update_document` failed: tutorial.json changed on disk since you read it. Read "
+         "it again, apply your change to the current version and retry.\n"},
+        {"the quality contract already on", "studio_enable_quality",
+         [&] { return JSONValue::object({{"tutorial", folder}}); }, Kind::ok,
+         "The tutorial already has a quality contract.",
+         [](const JSONValue& value) { EXPECT_EQ(*value["status"], JSONValue("present")); }},
+        {"following a source from a tutorial that is no copy", "studio_follow_source",
+         [&] { return JSONValue::object({{"tutorial", copy}}); }, Kind::failed,
+         "`studio call studio_follow_source` failed: " + copy +
+             " was not made from another tutorial: its tutorial.json has no madeFrom.\n"},
+        {"a refused argument", "studio_validate", [] { return parse(R"({"tutorial": 3})"); }, Kind::failed,
+         "`studio call studio_validate` failed: arguments.tutorial: must be string.\n"},
+        {"an unknown tool", "studio_nothing", [] { return JSONValue::object({}); }, Kind::failed,
+         "`studio call studio_nothing` failed: studio_nothing is not a studio tool. Run `studio tools` to "
+         "list the tools.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = call(c.tool, c.arguments());
+        const auto answer = decode(c.tool, run);
+        ASSERT_EQ(answer.kind, c.kind) << run.out << run.err;
+        EXPECT_EQ(answer.message, c.message);
+        if (c.kind == Kind::failed) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            continue;
+        }
+        ASSERT_TRUE(answer.value) << run.out;
+        EXPECT_EQ(answer.text, run.out);
+        c.check(*answer.value);
+    }
+    EXPECT_EQ(*parse(PlatformKit::readFile(fs::path(folder) / "tutorial.json"))["title"],
+              JSONValue("Export the report"));
+}
 
-    // The same digest again is stale now: refused, nothing written.
-    const auto stale =
-        call("studio_update_document",
-             JSONValue::object(
-                 {{"tutorial", folder}, {"path", "tutorial.json"}, {"sha256", sha}, {"patch", patch}}));
-    EXPECT_EQ(stale.status, 2);
-    EXPECT_EQ(*result(stale)["ok"], JSONValue(false));
-    EXPECT_EQ(PlatformKit::readFile(fs::path(folder) / "tutorial.json"), after);
+TEST_F(StudioCommand, ProgressLinesGoToTheErrorStream) {
+    const auto folder = (home.path() / "progress").string();
+    const auto run = call("studio_init_tutorial", JSONValue::object({{"path", folder}, {"plan", plan()}}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "0% Checking the plan\n100% Tutorial created\n");
+    EXPECT_EQ(*parse(run.out)["tutorial"], JSONValue(folder));
+}
 
-    // A new tutorial has its quality contract already; without one it is turned on.
-    const auto present = result(call("studio_enable_quality", JSONValue::object({{"tutorial", folder}})));
-    EXPECT_EQ(*present["value"]->operator[]("status"), JSONValue("present"));
-    const auto current =
-        *result(call("studio_update_document",
-                     JSONValue::object({{"tutorial", folder}, {"path", "tutorial.json"}})))["value"];
-    ASSERT_EQ(call("studio_update_document",
-                   JSONValue::object({{"tutorial", folder},
-                                      {"path", "tutorial.json"},
-                                      {"sha256", *current["sha256"]},
-                                      {"patch", JSONValue::array({JSONValue::object(
-                                                    {{"op", "remove"}, {"path", "/quality"}})})}}))
-                  .status,
-              0);
-    const auto enabled = result(call("studio_enable_quality", JSONValue::object({{"tutorial", folder}})));
-    EXPECT_EQ(*enabled["value"]->operator[]("status"), JSONValue("enabled"));
-    const auto again = result(call("studio_enable_quality", JSONValue::object({{"tutorial", folder}})));
-    EXPECT_EQ(*again["value"]->operator[]("status"), JSONValue("present"));
+// The client stops a call by terminating it: the tool ends at once, even while it waits
+// for a project lock someone else holds, and the call reads as a failure.
+TEST_F(StudioCommand, TerminatingACallStopsTheToolAsAFailure) {
+    const auto folder = makeTutorial("terminated");
+    const auto before = PlatformKit::readFile(fs::path(folder) / "tutorial.json");
+    const auto held = DodedaZid::ProjectDisk::lock(folder, 1);
+    auto arguments = at(folder);
+    arguments.objectValue()->set(
+        "patch", JSONValue::array({JSONValue::object({{"op", "replace"}, {"path", "/title"}, {"value", "x"}})}));
+    ChildProcess child({STUDIO_PATH, "call", "studio_update_document", stringify(arguments)});
+    // Wait until the child runs the studio itself rather than the test's copy of itself.
+    const fs::path executable = "/proc/" + std::to_string(child.pid()) + "/exe";
+    for (std::error_code error; fs::read_symlink(executable, error).filename() != "studio" && !error;)
+        std::this_thread::yield();
+    ::kill(child.pid(), SIGTERM);
+    const auto run = child.finish();
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    const auto answer = decode("studio_update_document", run);
+    EXPECT_EQ(answer.kind, ToolAnswer::Kind::failed);
+    EXPECT_EQ(answer.message.rfind("`studio call studio_update_document` failed: ", 0), 0u);
+    EXPECT_TRUE(held.isHeld());
+    EXPECT_EQ(PlatformKit::readFile(fs::path(folder) / "tutorial.json"), before);
 }
 
 TEST_F(StudioCommand, FollowSourceCatchesACopyUpWithItsSource) {
@@ -131,27 +260,33 @@ TEST_F(StudioCommand, FollowSourceCatchesACopyUpWithItsSource) {
     const auto sourceId =
         *parse(PlatformKit::readFile(fs::path(source) / "tutorial.json"))["id"]->stringValue();
 
-    // Not a copy yet.
-    const auto refused = call("studio_follow_source", JSONValue::object({{"tutorial", copy}}));
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(*result(refused)["text"],
-              JSONValue(copy + " was not made from another tutorial: its tutorial.json has no madeFrom."));
-
     // Mark it as made from the source, with no fingerprints: every scene counts as added.
     const auto mark = JSONValue::array({JSONValue::object(
         {{"op", "add"}, {"path", "/madeFrom"}, {"value", JSONValue::object({{"tutorial", sourceId}})}})});
-    ASSERT_EQ(call("studio_update_document",
-                   JSONValue::object({{"tutorial", copy}, {"path", "tutorial.json"}, {"patch", mark}}))
-                  .status,
-              0);
-    const auto followed = result(call("studio_follow_source", JSONValue::object({{"tutorial", copy}})));
-    ASSERT_EQ(*followed["ok"], JSONValue(true)) << stringify(followed);
-    EXPECT_EQ(*followed["value"]->operator[]("state"), JSONValue("up-to-date"));
+    auto arguments = at(copy);
+    arguments.objectValue()->set("patch", mark);
+    value("studio_update_document", arguments);
+    const auto followed = value("studio_follow_source", JSONValue::object({{"tutorial", copy}}));
+    EXPECT_EQ(*followed["state"], JSONValue("up-to-date"));
+    EXPECT_EQ(*followed["message"], JSONValue("The copy now follows " + sourceId + "."));
     const auto record = *parse(PlatformKit::readFile(fs::path(copy) / "tutorial.json"))["madeFrom"];
     EXPECT_EQ(record["script"]->objectValue()->count(), 3u);
 }
 
-TEST_F(StudioCommand, RefusalsGiveAClearMessageAndAFailureStatus) {
+TEST_F(StudioCommand, QualityContractIsTurnedOnWhenMissing) {
+    const auto folder = makeTutorial("quality");
+    const auto current = value("studio_update_document", at(folder));
+    auto arguments = at(folder);
+    arguments.objectValue()->set("sha256", *current["sha256"]);
+    arguments.objectValue()->set(
+        "patch", JSONValue::array({JSONValue::object({{"op", "remove"}, {"path", "/quality"}})}));
+    value("studio_update_document", arguments);
+    const auto tutorial = JSONValue::object({{"tutorial", folder}});
+    EXPECT_EQ(*value("studio_enable_quality", tutorial)["status"], JSONValue("enabled"));
+    EXPECT_EQ(*value("studio_enable_quality", tutorial)["status"], JSONValue("present"));
+}
+
+TEST_F(StudioCommand, RefusalsGiveAClearMessageOnTheErrorStream) {
     const auto folder = makeTutorial("refusals");
     const auto before = PlatformKit::readFile(fs::path(folder) / "tutorial.json");
     struct Case {
@@ -159,8 +294,6 @@ TEST_F(StudioCommand, RefusalsGiveAClearMessageAndAFailureStatus) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{"call", "studio_nothing", "{}"},
-         "studio_nothing is not a studio tool. Run `studio tools` to list the tools."},
         {{"call", "studio_import_take", "{}"},
          "studio_import_take is not a tool for agents: the command `wendlorin record PROJECT SCENE` records "
          "a scene "
@@ -172,7 +305,6 @@ TEST_F(StudioCommand, RefusalsGiveAClearMessageAndAFailureStatus) {
         {{"call", "studio_validate", "{"},
          "The arguments of studio_validate are not JSON: Invalid JSON at byte 1: expected a key"},
         {{"call", "studio_validate", "{}"}, "arguments.tutorial: is required."},
-        {{"call", "studio_validate", R"({"tutorial": 3})"}, "arguments.tutorial: must be string."},
         {{"call", "studio_update_document",
           stringify(JSONValue::object({{"tutorial", folder}, {"path", "../x.json"}}))},
          "Expected tutorial.json, scenes/<scene>/scene.json or scenes/<scene>/takes/<take>.json, not "
@@ -190,9 +322,8 @@ TEST_F(StudioCommand, RefusalsGiveAClearMessageAndAFailureStatus) {
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const auto run = ChildProcess::run(argv);
         EXPECT_EQ(run.status, 2);
-        const auto printed = result(run);
-        EXPECT_EQ(*printed["ok"], JSONValue(false));
-        EXPECT_EQ(*printed["text"], JSONValue(c.text));
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.text + "\n");
     }
     EXPECT_EQ(PlatformKit::readFile(fs::path(folder) / "tutorial.json"), before);
     EXPECT_EQ(ChildProcess::run({STUDIO_PATH, "frobnicate"}).status, 2);
@@ -228,6 +359,7 @@ TEST_F(StudioCommand, MCPServesInitializeListAndCallOverAPipe) {
     const auto& callResult = *called["result"];
     EXPECT_EQ(*callResult["isError"], JSONValue(false));
     EXPECT_EQ(*callResult["structuredContent"]->operator[]("value")->operator[]("valid"), JSONValue(true));
+    EXPECT_EQ(*callResult["structuredContent"]->operator[]("ok"), JSONValue(true));
     EXPECT_EQ(*callResult["content"]->arrayValue()->at(0)["type"], JSONValue("text"));
 
     server.write("{\"jsonrpc\":\"2.0\",\"id\":4,\"method\":\"tools/"
