@@ -109,16 +109,37 @@ const JSONValue::Array& JSONReader::requireArray(std::string_view key) const {
 }
 
 std::vector<std::string> JSONReader::strings(std::string_view key) const {
-    const auto& elements = requireArray(key);
+    requireArray(key);
+    return stringsAt(*get(key), pathOf(key));
+}
+
+std::vector<std::string> JSONReader::stringsAt(const JSONValue& value, const std::string& path) {
+    const auto* elements = value.arrayValue();
+    if (!elements)
+        throw StudioError(path + ": must be an array.");
     std::vector<std::string> result;
-    result.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const auto* text = elements[i].stringValue();
+    result.reserve(elements->size());
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        const auto* text = (*elements)[i].stringValue();
         if (!text)
-            throw StudioError(elementPath(pathOf(key), i) + ": must be string.");
+            throw StudioError(elementPath(path, i) + ": must be string.");
         result.push_back(*text);
     }
     return result;
+}
+
+std::int64_t JSONReader::integerAt(const JSONValue& value, const std::string& path) {
+    const auto integer = value.safeIntegerValue();
+    if (!integer)
+        throw StudioError(path + ": must be an integer.");
+    return *integer;
+}
+
+std::optional<std::vector<std::string>> JSONReader::optionalStrings(std::string_view key) const {
+    const JSONValue* value = get(key);
+    if (!value || value->isNull())
+        return std::nullopt;
+    return strings(key);
 }
 
 } // namespace DodedaZid

@@ -8,6 +8,7 @@
 #include "DodedaZid/JSON/StudioError.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,66 @@ public:
             return JSONField<T>::null();
         return JSONField<T>(read(*value, pathOf(key)));
     }
+
+    // A list of texts; missing or null give none, any element that is not a text fails.
+    std::optional<std::vector<std::string>> optionalStrings(std::string_view key) const;
+
+    // A nested value read by read(value, "<path>.<key>"); missing or null fail with
+    // "<path>.<key>: must be an object.".
+    template <class Read>
+    auto record(std::string_view key, Read&& read) const {
+        const JSONValue* value = get(key);
+        if (!value || value->isNull())
+            fail(key, "an object");
+        return read(*value, pathOf(key));
+    }
+    // As record, but missing or null give none.
+    template <class Read>
+    auto optionalRecord(std::string_view key, Read&& read) const {
+        using T = std::remove_cvref_t<std::invoke_result_t<Read&, const JSONValue&, const std::string&>>;
+        const JSONValue* value = get(key);
+        if (!value || value->isNull())
+            return std::optional<T>();
+        return std::optional<T>(read(*value, pathOf(key)));
+    }
+    // As array, but missing or null give none.
+    template <class Read>
+    auto optionalArray(std::string_view key, Read&& read) const {
+        using T = std::remove_cvref_t<std::invoke_result_t<Read&, const JSONValue&, const std::string&>>;
+        const JSONValue* value = get(key);
+        if (!value || value->isNull())
+            return std::optional<std::vector<T>>();
+        return std::optional<std::vector<T>>(array(key, std::forward<Read>(read)));
+    }
+    // The members of the object under key, each read by read(value, "<path>.<key>.<member>"),
+    // by member name; missing or null fail with "<path>.<key>: must be an object.".
+    template <class Read>
+    auto members(std::string_view key, Read&& read) const {
+        using T = std::remove_cvref_t<std::invoke_result_t<Read&, const JSONValue&, const std::string&>>;
+        const JSONValue* value = get(key);
+        const JSONObject* object = value ? value->objectValue() : nullptr;
+        if (!object)
+            fail(key, "an object");
+        const JSONReader inner(*value, pathOf(key));
+        std::map<std::string, T> result;
+        for (const auto& [name, member] : *object)
+            result.emplace(name, read(member, inner.pathOf(name)));
+        return result;
+    }
+    // As members, but missing or null give none.
+    template <class Read>
+    auto optionalMembers(std::string_view key, Read&& read) const {
+        using T = std::remove_cvref_t<std::invoke_result_t<Read&, const JSONValue&, const std::string&>>;
+        const JSONValue* value = get(key);
+        if (!value || value->isNull())
+            return std::optional<std::map<std::string, T>>();
+        return std::optional<std::map<std::string, T>>(members(key, std::forward<Read>(read)));
+    }
+
+    // A list of texts, or a safe integer, that stands at path: the forms of strings() and
+    // integer() for list elements and other values without a key.
+    static std::vector<std::string> stringsAt(const JSONValue& value, const std::string& path);
+    static std::int64_t integerAt(const JSONValue& value, const std::string& path);
 
     // "<path>[<index>]".
     static std::string elementPath(const std::string& listPath, std::size_t index);
