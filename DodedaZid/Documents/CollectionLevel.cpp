@@ -6,6 +6,7 @@
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Validation/PatternMatcher.h"
+#include "DodedaZid/Documents/ProjectDisk.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/FolderLock.h"
 #include "PlatformKit/Text/Folding.h"
@@ -109,7 +110,7 @@ bool isFolder(const std::filesystem::path& path) {
 // The id of the tutorial whose folder this is: a readable tutorial.json with a string "id".
 std::optional<std::string> tutorialID(const std::filesystem::path& folder) {
     try {
-        const JSONValue document = JSONParser::parse(PlatformKit::readFile(folder / "tutorial.json"));
+        const JSONValue document = JSONParser::parse(ProjectDisk::read((folder / "tutorial.json").string()));
         if (const JSONValue* id = document["id"]; id && id->isString())
             return *id->stringValue();
     } catch (const std::exception&) {
@@ -300,8 +301,11 @@ WendlorinCollection::Read WendlorinCollection::read(const std::filesystem::path&
         filePath /= file;
     std::string text;
     try {
-        text = PlatformKit::readFile(filePath);
-    } catch (const std::exception&) {
+        text = ProjectDisk::read(filePath.string());
+    } catch (const StudioError&) {
+        // A regular file that cannot be read (one too long) keeps its own message.
+        if (ProjectDisk::isFile(filePath.string()))
+            throw;
         throw StudioError("There is no " + std::string(file) + " at " + filePath.string() + ".");
     }
     return {fromJSON(JSONParser::parse(text)), filePath};

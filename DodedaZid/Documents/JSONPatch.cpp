@@ -1,5 +1,7 @@
 #include "DodedaZid/Documents/JSONPatch.h"
 
+#include "DodedaZid/Documents/ProjectDisk.h"
+#include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 
@@ -60,7 +62,109 @@ bool startsWith(std::span<const std::string> tokens, std::span<const std::string
     return head.size() <= tokens.size() && std::equal(head.begin(), head.end(), tokens.begin());
 }
 
-JSONValue applyOne(JSONValue document, const JSONValue& element, const std::string& prefix) {
+// The length of a value's compact JSON text (strings counted without their escapes), or
+// any number above budget once it passes it, so a large value is never walked whole.
+std::int64_t measure(const JSONValue& value, std::int64_t budget) {
+    if (const std::string* text = value.stringValue())
+        return static_cast<std::int64_t>(text->size()) + 2;
+    std::int64_t size = 2;
+    if (const JSONValue::Array* elements = value.arrayValue()) {
+        for (const JSONValue& element : *elements) {
+            size += measure(element, budget - size) + 1;
+            if (size > budget)
+                return size;
+        }
+        return size;
+    }
+    if (const JSONObject* object = value.objectValue()) {
+        for (const auto& [key, member] : *object) {
+            size += static_cast<std::int64_t>(key.size()) + 4 + measure(member, budget - size);
+            if (size > budget)
+                return size;
+        }
+        return size;
+    }
+    return static_cast<std::int64_t>(JSONWriter::stringify(value).size());
+}
+
+// How many containers deep a value reaches (0 for a plain value), or any number above
+// limit once it passes it.
+std::size_t depth(const JSONValue& value, std::size_t limit) {
+    if (limit == 0)
+        return value.isArray() || value.isObject() ? 1 : 0;
+    std::size_t deepest = 0;
+    if (const JSONValue::Array* elements = value.arrayValue()) {
+        for (const JSONValue& element : *elements)
+            deepest = std::max(deepest, depth(element, limit - 1));
+        return deepest + 1;
+    }
+    if (const JSONObject* object = value.objectValue()) {
+        for (const auto& [key, member] : *object)
+            deepest = std::max(deepest, depth(member, limit - 1));
+        return deepest + 1;
+    }
+    return 0;
+}
+
+// The value at the tokens, none when there is none.
+const JSONValue* valueAt(const JSONValue& document, std::span<const std::string> tokens) {
+    try {
+        return &get(document, tokens, {});
+    } catch (const StudioError&) {
+        return nullptr;
+    }
+}
+
+// A patched document stays as long and as shallow as a document that can be read: each
+// operation is measured before it is carried out, and the first that would pass a bound
+// is refused, so a patch can never make the document grow without end.
+class Bounds {
+public:
+    explicit Bounds(const JSONValue& document) : size_(measure(document, limit)) {}
+
+    // A value of valueSize placed at the tokens: what it replaces goes, its slot comes.
+    std::int64_t placing(const JSONValue& document, std::span<const std::string> tokens,
+                         std::int64_t valueSize) const {
+        if (tokens.empty())
+            return valueSize - size_;
+        const JSONValue* parent = valueAt(document, tokens.first(tokens.size() - 1));
+        const std::string& last = tokens.back();
+        if (parent && parent->isObject()) {
+            if (const JSONValue* existing = parent->objectValue()->get(last))
+                return valueSize - measure(*existing, limit);
+            return valueSize + static_cast<std::int64_t>(last.size()) + 4;
+        }
+        // An array element, or the first of a list that adding at ".../-" makes.
+        const std::int64_t list = parent ? 0 : static_cast<std::int64_t>(tokens[tokens.size() - 2].size()) + 6;
+        return valueSize + 1 + list;
+    }
+
+    // The slot a value at the tokens takes in its container.
+    static std::int64_t slot(std::span<const std::string> tokens, const JSONValue& document) {
+        const JSONValue* parent = valueAt(document, tokens.first(tokens.size() - 1));
+        return parent && parent->isObject() ? static_cast<std::int64_t>(tokens.back().size()) + 4 : 1;
+    }
+
+    void grow(std::int64_t change, const std::string& prefix) {
+        if (change > 0 && size_ + change > limit)
+            fail(prefix, "the patched document would be larger than 8 MiB.");
+        size_ += change;
+    }
+
+    static void place(std::span<const std::string> tokens, const JSONValue& value, const std::string& prefix) {
+        const std::size_t allowed = JSONParser::maximumDepth;
+        if (tokens.size() + depth(value, allowed) > allowed)
+            fail(prefix, "the patched document would be nested more than " + std::to_string(allowed) +
+                             " levels deep.");
+    }
+
+    static constexpr std::int64_t limit = ProjectDisk::documentLimit;
+
+private:
+    std::int64_t size_;
+};
+
+JSONValue applyOne(JSONValue document, const JSONValue& element, const std::string& prefix, Bounds& bounds) {
     const JSONObject* operation = element.objectValue();
     const std::string* op = operation ? textMember(*operation, "op") : nullptr;
     const std::string* pointer = operation ? textMember(*operation, "path") : nullptr;
@@ -69,25 +173,42 @@ JSONValue applyOne(JSONValue document, const JSONValue& element, const std::stri
     // The path is read before the op, so a bad pointer is reported whatever the op.
     const Tokens path = tokens(*pointer, prefix);
 
-    if (*op == "add")
-        return add(std::move(document), path, valueMember(*operation, *op, prefix), prefix);
-    if (*op == "remove")
+    if (*op == "add") {
+        const JSONValue& value = valueMember(*operation, *op, prefix);
+        Bounds::place(path, value, prefix);
+        bounds.grow(bounds.placing(document, path, measure(value, Bounds::limit)), prefix);
+        return add(std::move(document), path, value, prefix);
+    }
+    if (*op == "remove") {
+        if (const JSONValue* removed = path.empty() ? nullptr : valueAt(document, path))
+            bounds.grow(-measure(*removed, Bounds::limit) - Bounds::slot(path, document), prefix);
         return remove(std::move(document), path, prefix).document;
+    }
     if (*op == "replace") {
-        get(document, path, prefix);
+        const JSONValue& old = get(document, path, prefix);
+        const JSONValue& value = valueMember(*operation, *op, prefix);
+        Bounds::place(path, value, prefix);
+        bounds.grow(measure(value, Bounds::limit) - measure(old, Bounds::limit), prefix);
         Removal removal = remove(std::move(document), path, prefix);
-        return add(std::move(removal.document), path, valueMember(*operation, *op, prefix), prefix);
+        return add(std::move(removal.document), path, value, prefix);
     }
     if (*op == "move") {
         const Tokens from = fromPointer(*operation, *op, prefix);
         if (from.size() < path.size() && startsWith(path, from))
             fail(prefix, "cannot move a value into itself.");
+        Bounds::place(path, get(document, from, prefix), prefix);
+        const std::int64_t freed = from.empty() ? 0 : Bounds::slot(from, document);
         Removal removal = remove(std::move(document), from, prefix);
+        // The value itself stays as long; only its slot and what it replaces count.
+        bounds.grow(bounds.placing(removal.document, path, 0) - freed, prefix);
         return add(std::move(removal.document), path, std::move(removal.removed), prefix);
     }
     if (*op == "copy") {
         const Tokens from = fromPointer(*operation, *op, prefix);
-        JSONValue value = get(document, from, prefix);
+        const JSONValue& source = get(document, from, prefix);
+        Bounds::place(path, source, prefix);
+        bounds.grow(bounds.placing(document, path, measure(source, Bounds::limit)), prefix);
+        JSONValue value = source;
         return add(std::move(document), path, std::move(value), prefix);
     }
     if (*op == "test") {
@@ -109,8 +230,9 @@ JSONValue apply(const JSONValue& patch, const JSONValue& document) {
             "patch must be a non-empty array of operations such as {\"op\": \"replace\", \"path\": \"/title\", "
             "\"value\": \"New\"}.");
     JSONValue changed = document;
+    Bounds bounds(document);
     for (std::size_t i = 0; i < operations->size(); ++i)
-        changed = applyOne(std::move(changed), (*operations)[i], "patch[" + std::to_string(i) + "]");
+        changed = applyOne(std::move(changed), (*operations)[i], "patch[" + std::to_string(i) + "]", bounds);
     return changed;
 }
 

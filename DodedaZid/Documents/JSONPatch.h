@@ -22,7 +22,10 @@ using Tokens = std::vector<std::string>;
 using Change = std::function<JSONValue(JSONValue)>;
 
 // The document with every operation of the patch applied in order. The document given is
-// not changed; the first failure throws StudioError and gives no partial result.
+// not changed; the first failure throws StudioError and gives no partial result. The
+// patched document stays within what a document read takes: an operation that would make
+// its JSON text longer than 8 MiB, or put a value inside more containers than the parser
+// reads, is refused before it is carried out.
 JSONValue apply(const JSONValue& patch, const JSONValue& document);
 
 // The tokens of a pointer text; "" is the whole document. Throws

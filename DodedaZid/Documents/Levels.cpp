@@ -76,7 +76,7 @@ Levels Levels::find(const std::filesystem::path& folder) {
             if (entryExists(file)) {
                 try {
                     levels.project = Level<WendlorinProject>{
-                        WendlorinProject::fromJSON(JSONParser::parse(PlatformKit::readFile(file))), current};
+                        WendlorinProject::fromJSON(JSONParser::parse(ProjectDisk::read(file.string()))), current};
                 } catch (const std::exception& error) {
                     levels.problems.push_back(problem(file, error));
                 }

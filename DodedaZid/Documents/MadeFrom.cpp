@@ -53,7 +53,7 @@ std::optional<JSONValue> sceneDocument(const std::string& folder, const std::str
     const std::string path = "scenes/" + id + "/scene.json";
     try {
         validatePath(path, "path");
-        return JSONParser::parse(PlatformKit::readFile(folder + "/" + path));
+        return JSONParser::parse(ProjectDisk::read(folder + "/" + path));
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -46,12 +46,11 @@ std::string lastComponent(const std::string& path) {
 } // namespace
 
 std::string read(const std::string& path) {
-    // A folder opens for reading but cannot be read.
-    if (isDirectory(path))
-        throw noSuchFile(path);
     try {
-        return PlatformKit::readFile(path);
-    } catch (const PlatformKit::SystemError&) {
+        return PlatformKit::readRegularFile(path, static_cast<std::uint64_t>(documentLimit));
+    } catch (const PlatformKit::SystemError& error) {
+        if (error.error() == EFBIG)
+            throw StudioError(lastComponent(path) + ": exceeds 8 MiB");
         throw noSuchFile(path);
     }
 }
@@ -93,8 +92,10 @@ std::optional<std::int64_t> size(const std::string& path) {
 }
 
 std::string sha256(const std::string& file) {
-    PlatformKit::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen() || isDirectory(file))
+    // Without blocking on a FIFO or a device, and only a regular file.
+    PlatformKit::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw noSuchFile(file);
     PlatformKit::SHA256Hasher hasher;
     std::vector<char> buffer(1'048'576);

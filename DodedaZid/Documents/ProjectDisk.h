@@ -5,6 +5,7 @@
 // runs, so that at most one of them changes the folder at a time. These operations apply
 // no path rule of their own: callers that take a path from the agent check it first.
 #include "DodedaZid/JSON/JSONValue.h"
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/Files/FileDescriptor.h"
 
 #include <cstdint>
@@ -16,7 +17,12 @@ namespace DodedaZid {
 
 namespace ProjectDisk {
 
-// The whole file. Any failure: "[Errno 2] No such file or directory: '<path>'".
+// The most a document may hold: every document read refuses a longer file.
+inline constexpr std::int64_t documentLimit = ProjectFiles::textLimit;
+
+// The whole regular file, read without blocking and at most documentLimit bytes: a longer
+// file fails with "<file name>: exceeds 8 MiB", a FIFO, a device, a folder or any other
+// failure with "[Errno 2] No such file or directory: '<path>'".
 std::string read(const std::string& path);
 // read, then the strict parser; a syntax error reads "<file name>: Invalid JSON at ...".
 JSONValue readJSON(const std::string& path);

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
-#include <unistd.h>
 
 namespace DodedaZid::ProjectDocuments {
 
@@ -49,6 +48,13 @@ std::string changedMessage(const std::string& path) {
     return path +
            " changed on disk since you read it. Read it again, apply your change to the current version and "
            "retry.";
+}
+
+// A document longer than any document read accepts is refused before it is checked or
+// written.
+void refuseOversize(const std::string& path, std::size_t bytes) {
+    if (bytes > static_cast<std::size_t>(ProjectDisk::documentLimit))
+        throw StudioError("The new " + path + " would be larger than 8 MiB; nothing was written.");
 }
 
 const std::string immutableTakes = "Takes are immutable. Import a new take with a new take ID instead.";
@@ -166,35 +172,25 @@ JSONObject writeLocked(const std::string& folder, const std::string& path,
                               {"note", "The document already has this content; nothing was written."}};
     }
 
+    refuseOversize(path, ProjectWriter::jsonText(JSONValue(content)).size());
     checkRules(kind, path, content, old);
+    const std::string bytes = ProjectWriter::jsonText(JSONValue(content));
+    refuseOversize(path, bytes.size());
 
+    // The project is checked with the new text in place before anything is written, so a
+    // refused change is never on disk, not even for a moment.
     const ProjectValidation before = ProjectValidation::run(files.root());
     const std::set<std::string> errorsBefore(before.errors.begin(), before.errors.end());
-    const std::string bytes = ProjectWriter::jsonText(JSONValue(content));
-    if (oldBytes)
-        ProjectWriter::write(files, historyPath(path, ids, now), *oldBytes, true);
-    ProjectWriter::write(files, path, bytes, false);
-
-    const ProjectValidation after = ProjectValidation::run(files.root());
+    const ProjectValidation after = ProjectValidation::runReplacing(files.root(), path, bytes);
     std::string added;
     for (const auto& error : after.errors)
         if (!errorsBefore.count(error))
             added += (added.empty() ? "" : " ") + error;
-    if (!added.empty()) {
-        std::optional<std::string> onDisk;
-        try {
-            onDisk = ProjectDisk::read(target);
-        } catch (const StudioError&) {
-        }
-        // Only our own write is undone; a writer that came in between keeps its version.
-        if (onDisk && *onDisk == bytes) {
-            if (oldBytes)
-                ProjectWriter::write(files, path, *oldBytes, false);
-            else
-                ::unlink(target.c_str());
-        }
+    if (oldBytes)
+        ProjectWriter::write(files, historyPath(path, ids, now), *oldBytes, true);
+    if (!added.empty())
         throw StudioError("Not saved: the change would make the project invalid: " + added);
-    }
+    ProjectWriter::write(files, path, bytes, false);
 
     JSONObject result{{"path", path},
                       {"changed", true},
@@ -226,9 +222,13 @@ JSONObject patch(const std::string& folder, const std::string& path,
     const Kind documentKind = kind(path);
     if (documentKind.kind == Kind::Case::take)
         throw StudioError(immutableTakes);
-    JSONObject current = read(folder, path);
+    const std::string root = ProjectDisk::resolved(folder);
     for (int retries = 2;; --retries) {
         try {
+            // Read, patched and written under the lock, so only a writer that ignores the
+            // lock can change the document in between.
+            const auto held = ProjectDisk::lock(root, ProjectDisk::lockTimeoutSeconds);
+            const JSONObject current = read(root, path);
             const JSONValue* digest = current.get("sha256");
             const JSONValue* document = current.get("document");
             if (!digest || !digest->isString() || !document)
@@ -246,12 +246,7 @@ JSONObject patch(const std::string& folder, const std::string& path,
             const JSONObject* object = arranged.objectValue();
             if (!object)
                 throw StudioError("The new " + path + " must be a JSON object.");
-            const std::string root = ProjectDisk::resolved(folder);
-            JSONObject result;
-            {
-                const auto held = ProjectDisk::lock(root, ProjectDisk::lockTimeoutSeconds);
-                result = writeLocked(root, path, *digest->stringValue(), documentKind, *object, ids, now);
-            }
+            JSONObject result = writeLocked(root, path, *digest->stringValue(), documentKind, *object, ids, now);
             const auto* list = operations.arrayValue();
             result.set("patched", JSONValue::integer(list ? static_cast<std::int64_t>(list->size()) : 0));
             return result;
@@ -260,7 +255,6 @@ JSONObject patch(const std::string& folder, const std::string& path,
                 error.message().find("changed on disk since you read it") == std::string::npos)
                 throw;
         }
-        current = read(folder, path);
     }
 }
 

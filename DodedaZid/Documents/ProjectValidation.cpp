@@ -20,9 +20,6 @@ namespace DodedaZid {
 
 namespace {
 
-// Every document is refused above this size before it is parsed.
-constexpr std::int64_t documentLimit = 8'388'608;
-
 // What a failure contributes to the list: a StudioError its sentence, anything else its
 // description.
 std::string problemText(const std::exception& error) {
@@ -50,9 +47,16 @@ std::vector<std::string> folderNames(const std::string& folder) {
     return names;
 }
 
+// A document the check reads from memory instead of the folder.
+struct Replacement {
+    std::string path;
+    std::string bytes;
+};
+
 class Checker {
 public:
-    explicit Checker(const std::string& root) : root_(ProjectDisk::resolved(root)) {}
+    explicit Checker(const std::string& root, std::optional<Replacement> replacement = std::nullopt)
+        : root_(ProjectDisk::resolved(root)), replacement_(std::move(replacement)) {}
 
     ProjectValidation run() {
         std::optional<Tutorial> tutorial;
@@ -92,11 +96,14 @@ private:
     // own message.
     JSONValue readDocument(const std::string& path) const {
         const std::string file = root_ + "/" + path;
-        if (!ProjectDisk::isFile(file))
+        const bool replaced = replacement_ && replacement_->path == path;
+        if (!replaced && !ProjectDisk::isFile(file))
             throw StudioError(path + ": file is missing.");
-        if (ProjectDisk::size(file).value_or(0) > documentLimit)
+        const auto size = replaced ? static_cast<std::int64_t>(replacement_->bytes.size())
+                                   : ProjectDisk::size(file).value_or(0);
+        if (size > ProjectDisk::documentLimit)
             throw StudioError(path + ": exceeds 8 MiB");
-        const std::string bytes = ProjectDisk::read(file);
+        const std::string bytes = replaced ? replacement_->bytes : ProjectDisk::read(file);
         try {
             return JSONParser::parse(bytes);
         } catch (const JSONParser::SyntaxError& syntax) {
@@ -125,7 +132,9 @@ private:
         return resolved == root_ || resolved.rfind(root_ == "/" ? root_ : root_ + "/", 0) == 0;
     }
 
-    bool isFile(const std::string& path) const { return ProjectDisk::isFile(root_ + "/" + path); }
+    bool isFile(const std::string& path) const {
+        return (replacement_ && replacement_->path == path) || ProjectDisk::isFile(root_ + "/" + path);
+    }
 
     struct SceneTakes {
         std::map<std::string, Take> loaded;
@@ -373,6 +382,7 @@ private:
     }
 
     std::string root_;
+    std::optional<Replacement> replacement_;
     ProjectValidation result_;
 };
 
@@ -380,6 +390,11 @@ private:
 
 ProjectValidation ProjectValidation::run(const std::string& root) {
     return Checker(root).run();
+}
+
+ProjectValidation ProjectValidation::runReplacing(const std::string& root, const std::string& path,
+                                                  std::string bytes) {
+    return Checker(root, Replacement{path, std::move(bytes)}).run();
 }
 
 void ProjectValidation::require() const {

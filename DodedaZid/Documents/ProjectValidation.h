@@ -31,6 +31,9 @@ struct ProjectValidation {
     // The check of the tutorial folder at an absolute path. Never fails: every problem
     // becomes an error or a warning. Reads the folder afresh and takes no lock.
     static ProjectValidation run(const std::string& root);
+    // The check as it would be with the document at a project-relative path holding
+    // bytes, before they are written.
+    static ProjectValidation runReplacing(const std::string& root, const std::string& path, std::string bytes);
 
     bool valid() const { return errors.empty(); }
 

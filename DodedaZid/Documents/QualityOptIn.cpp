@@ -11,19 +11,7 @@
 
 namespace DodedaZid::QualityOptIn {
 
-namespace {
-
-std::optional<std::string> bytesIfReadable(const std::string& file) {
-    try {
-        return ProjectDisk::read(file);
-    } catch (const StudioError&) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
-JSONObject enable(const std::string& folder) {
+JSONObject enable(const std::string& folder, const std::function<void()>& afterRead) {
     const std::string root = ProjectDisk::resolved(folder);
     ProjectValidation::run(root).require();
     return ProjectDisk::withProjectLock(root, ProjectDisk::lockTimeoutSeconds, [&] {
@@ -42,20 +30,17 @@ JSONObject enable(const std::string& folder) {
         } catch (const StudioError& error) {
             throw StudioError("tutorial.json: " + error.message());
         }
+        if (afterRead)
+            afterRead();
         // A writer that does not take the lock may have changed the file meanwhile.
         if (ProjectDisk::read(file) != before)
             throw StudioError("tutorial.json changed while enabling quality; retry");
 
-        const ProjectFiles files(root);
+        // The project is checked with the new text before it is written, so a refused
+        // change never reaches the disk.
         const std::string written = ProjectWriter::jsonText(document);
-        ProjectWriter::write(files, "tutorial.json", written, false);
-        const ProjectValidation after = ProjectValidation::run(root);
-        if (!after.valid()) {
-            // Undo only our own write; someone else's newer text stays.
-            if (bytesIfReadable(file) == written)
-                ProjectWriter::write(files, "tutorial.json", before, false);
-            after.require();
-        }
+        ProjectValidation::runReplacing(root, "tutorial.json", written).require();
+        ProjectWriter::write(ProjectFiles(root), "tutorial.json", written, false);
         return JSONObject{{"status", "enabled"},
                           {"quality", *tutorial->get("quality")},
                           {"next",

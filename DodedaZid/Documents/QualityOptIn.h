@@ -6,6 +6,7 @@
 // its own guard against writers that do not take the lock.
 #include "DodedaZid/JSON/JSONValue.h"
 
+#include <functional>
 #include <string>
 
 namespace DodedaZid::QualityOptIn {
@@ -14,6 +15,8 @@ namespace DodedaZid::QualityOptIn {
 // {status "enabled", quality, next}. Throws StudioError: the project check's require()
 // message before and after the write, the lock's messages, "tutorial.json must be an
 // object", "tutorial.json: <rule>", "tutorial.json changed while enabling quality; retry".
-JSONObject enable(const std::string& folder);
+// afterRead, when given, runs between the read of tutorial.json and the check that it did
+// not change since, where a writer that ignores the lock can come in.
+JSONObject enable(const std::string& folder, const std::function<void()>& afterRead = {});
 
 } // namespace DodedaZid::QualityOptIn

@@ -4,6 +4,7 @@
 #include "DodedaZid/JSON/JSONValue.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "PlatformKit/Files/FileDescriptor.h"
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
 #include "PlatformKit/System/ISO8601.h"
@@ -67,7 +68,7 @@ std::vector<Note> notes(const std::filesystem::path& folder) {
             continue;
         std::string text;
         try {
-            text = PlatformKit::readFile(entry.path());
+            text = PlatformKit::readRegularFile(entry.path(), ProjectFiles::textLimit);
         } catch (const std::exception&) {
             continue;
         }

@@ -6,6 +6,7 @@
 #include "DodedaZid/Model/Domain.h"
 #include "DodedaZid/Model/SceneRules.h"
 #include "DodedaZid/Validation/SchemaValidator.h"
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/SystemError.h"
 
@@ -110,7 +111,8 @@ Project Project::load(const ProjectFiles& files) {
 void Project::followPace() {
     Pace pace = Pace::base();
     try {
-        const std::string text = PlatformKit::readFile(root() + "/.production/teaching-brief.json");
+        const std::string text = PlatformKit::readRegularFile(root() + "/.production/teaching-brief.json",
+                                                              ProjectFiles::textLimit);
         const JSONValue brief = JSONParser::parse(text);
         const JSONValue* kind = brief["kind"];
         if (kind && kind->isString() && installedPaceOfKind())

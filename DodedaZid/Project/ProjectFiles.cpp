@@ -116,7 +116,14 @@ ProjectFiles::FileInfo ProjectFiles::file(std::string_view path) const {
 std::string ProjectFiles::text(const FileInfo& file, std::int64_t limit, std::string_view limitMessage) {
     if (file.size > limit)
         throw StudioError(std::string(limitMessage));
-    const std::string bytes = PlatformKit::readFile(file.absolutePath);
+    std::string bytes;
+    try {
+        bytes = PlatformKit::readRegularFile(file.absolutePath, static_cast<std::uint64_t>(std::max<std::int64_t>(limit, 0)));
+    } catch (const PlatformKit::SystemError& error) {
+        if (error.error() == EFBIG)
+            throw StudioError(std::string(limitMessage));
+        throw;
+    }
     return PlatformKit::fromUTF16(PlatformKit::toUTF16(bytes));
 }
 

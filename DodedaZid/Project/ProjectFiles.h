@@ -52,9 +52,10 @@ public:
     std::optional<FileInfo> optionalFile(std::string_view path) const;
     // As optionalFile; a missing file throws "Missing <path>".
     FileInfo file(std::string_view path) const;
-    // The file's content as UTF-8 (ill-formed bytes become U+FFFD). Throws limitMessage
-    // when the size found at lookup exceeds limit, and PlatformKit::SystemError unchanged
-    // when the file cannot be read.
+    // The file's content as UTF-8 (ill-formed bytes become U+FFFD), read without blocking
+    // and only from a regular file. Throws limitMessage when the file holds more than
+    // limit bytes, and PlatformKit::SystemError unchanged when it cannot be read (a FIFO
+    // or device put in its place included).
     static std::string text(const FileInfo& file, std::int64_t limit = textLimit,
                             std::string_view limitMessage = textLimitMessage);
     // The parsed file of any JSON kind, or none when it does not exist; the parser's

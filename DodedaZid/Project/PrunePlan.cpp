@@ -4,6 +4,7 @@
 #include "DodedaZid/Model/Domain.h"
 #include "DodedaZid/Model/SceneRules.h"
 #include "DodedaZid/Project/ProjectMaintenance.h"
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/UserFolders.h"
 #include "PlatformKit/Text/UTF16.h"
@@ -20,7 +21,7 @@ namespace DodedaZid::ProjectMaintenance {
 
 namespace {
 
-constexpr std::int64_t documentLimit = 8'388'608;
+constexpr std::int64_t documentLimit = ProjectFiles::textLimit;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix);
@@ -61,7 +62,7 @@ private:
             throw StudioError("Project JSON is too large: " + path);
         JSONValue value;
         try {
-            value = JSONParser::parse(PlatformKit::readFile(root_ + "/" + path));
+            value = JSONParser::parse(PlatformKit::readRegularFile(root_ + "/" + path, documentLimit));
         } catch (const std::exception&) {
             throw StudioError("Repair invalid JSON before pruning: " + path);
         }
@@ -218,7 +219,7 @@ void Planner::follow(const std::string& path) {
     if (matches(path, "\\.(md|html|css)$") && file.bytes <= documentLimit) {
         std::string text;
         try {
-            text = PlatformKit::fromUTF16(PlatformKit::toUTF16(PlatformKit::readFile(root_ + "/" + path)));
+            text = PlatformKit::fromUTF16(PlatformKit::toUTF16(PlatformKit::readRegularFile(root_ + "/" + path, documentLimit)));
         } catch (const std::exception&) {
             // A document that cannot be read refers to nothing.
         }

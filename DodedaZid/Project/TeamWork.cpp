@@ -3,6 +3,7 @@
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/Project/FolderPaths.h"
+#include "DodedaZid/Project/ProjectFiles.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
 #include "PlatformKit/System/ISO8601.h"
@@ -192,7 +193,7 @@ std::vector<Note> notes(const std::filesystem::path& root) {
             continue;
         std::string text;
         try {
-            text = PlatformKit::readFile(entry.path());
+            text = PlatformKit::readRegularFile(entry.path(), ProjectFiles::textLimit);
         } catch (const std::exception&) {
             continue;
         }

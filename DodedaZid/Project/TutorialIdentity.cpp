@@ -2,6 +2,7 @@
 
 #include "DodedaZid/Documents/CollectionLevel.h"
 #include "DodedaZid/Documents/Levels.h"
+#include "DodedaZid/Documents/ProjectDisk.h"
 #include "DodedaZid/Documents/ProjectDocuments.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
@@ -100,7 +101,7 @@ std::optional<JSONObject> loadPublication(const std::string& folder) {
     if (::lstat(file.c_str(), &info) != 0)
         return std::nullopt;
     try {
-        JSONValue value = JSONParser::parse(PlatformKit::readFile(file));
+        JSONValue value = JSONParser::parse(ProjectDisk::read(file));
         if (auto* object = value.objectValue())
             return std::move(*object);
         throw StudioError("The document is not an object.");
@@ -170,7 +171,7 @@ std::string Renewal::note() const {
 
 std::optional<std::string> id(const std::string& folder) {
     try {
-        const JSONValue document = JSONParser::parse(PlatformKit::readFile(folder + "/tutorial.json"));
+        const JSONValue document = JSONParser::parse(ProjectDisk::read(folder + "/tutorial.json"));
         const JSONValue* value = document["id"];
         if (!value || !value->isString())
             return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -62,6 +63,25 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+// Everything left to read from an open file, at most maxBytes (EFBIG beyond).
+std::string readToEnd(int fd, const std::string& step, std::uint64_t maxBytes) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SystemError(step, errno);
+        }
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + static_cast<std::uint64_t>(n) > maxBytes)
+            throw SystemError(step, EFBIG);
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 } // namespace
 
 std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
@@ -71,20 +91,24 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) 
             return std::nullopt;
         throw SystemError("Could not read " + path.string(), errno);
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw SystemError("Could not read " + path.string(), errno);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
+    return readToEnd(fd.get(), "Could not read " + path.string(), std::numeric_limits<std::uint64_t>::max());
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    const std::string step = "Could not read " + path.string();
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw SystemError(step, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw SystemError(step, errno);
+    if (S_ISDIR(info.st_mode))
+        throw SystemError(step, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        throw SystemError(step, EINVAL);
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        throw SystemError(step, EFBIG);
+    return readToEnd(fd.get(), step, maxBytes);
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -14,6 +14,14 @@ std::string readFile(const std::filesystem::path& path);
 // Reads a whole file when it exists; none when it does not. Other failures throw.
 std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 
+// Reads a whole regular file of at most maxBytes bytes, for files that outside hands can
+// put in place. It opens without blocking, so a FIFO or a device never makes it wait, and
+// refuses anything but a regular file; the cap holds on the open file and while reading,
+// so a file that grows meanwhile is refused too. Throws SystemError ("Could not read
+// <path>: ...") with the open's error, EISDIR for a folder, EINVAL for any other kind of
+// file, or EFBIG above maxBytes.
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
 // Writes bytes to path through a temporary file beside it (created exclusively, with
 // mode), fsync, rename and a fsync of the folder. The old file stays whole on a crash,
 // and a symbolic link at path is replaced, never followed.

@@ -18,10 +18,20 @@ using DodedaZid::StudioError;
 
 namespace {
 
+// The digest the caller read, as expectedSha256 or by its other name sha256; none (absent
+// or null) creates a document or patches the current version.
+std::optional<std::string> expectedDigest(const JSONValue& arguments) {
+    const auto* expected = arguments["expectedSha256"];
+    const auto* other = arguments["sha256"];
+    if (expected && other)
+        throw StudioError("Give expectedSha256 or its other name sha256, not both.");
+    return optionalText(arguments, expected ? "expectedSha256" : "sha256");
+}
+
 ToolOutcome updateDocument(const JSONValue& arguments, const ToolContext&) {
     const auto folder = folderArgument(arguments);
     const std::string path = *arguments["path"]->stringValue();
-    const auto sha256 = optionalText(arguments, "sha256");
+    const auto sha256 = expectedDigest(arguments);
     const auto* content = arguments["content"];
     const auto* patch = arguments["patch"];
     if (content && patch)
@@ -39,7 +49,10 @@ ToolOutcome updateDocument(const JSONValue& arguments, const ToolContext&) {
             throw StudioError("arguments.content: must be an object.");
         result = DodedaZid::ProjectDocuments::update(folder, path, sha256, *content, ids, now);
     } else {
-        result = DodedaZid::ProjectDocuments::patch(folder, path, sha256, *patch, ids, now);
+        // The patched document keeps its keys where they stood, as an update does.
+        result = DodedaZid::ProjectDocuments::patch(
+            folder, path, sha256, *patch, ids, now,
+            [&](const JSONValue& value) { return DodedaZid::ProjectDocuments::studioOrder(folder, path, value); });
     }
     const bool changed = result.get("changed") && result.get("changed")->isTruthy();
     return {JSONValue(std::move(result)), changed ? path + " updated." : path + " already had this content."};
@@ -80,12 +93,13 @@ void addDocumentTools(ToolCatalog& catalog) {
         {"studio_update_document",
          "Reads tutorial.json, scenes/<scene>/scene.json or a take record with its sha256 (no content "
          "and no patch), replaces a document with content, or applies a JSON Patch. Give the sha256 "
-         "you read: a document that changed since is refused.",
+         "you read as expectedSha256: a document that changed since is refused.",
          schema(
              R"({"type":"object","properties":{)"
              R"("tutorial":{"type":"string","description":"The tutorial folder."},)"
              R"("path":{"type":"string","description":"tutorial.json, scenes/<scene>/scene.json or scenes/<scene>/takes/<take>.json."},)"
-             R"("sha256":{"type":"string","description":"The sha256 of the text you read."},)"
+             R"("expectedSha256":{"anyOf":[{"type":"string"},{"type":"null"}],"description":"The sha256 of the text you read; null to create a document."},)"
+             R"("sha256":{"anyOf":[{"type":"string"},{"type":"null"}],"description":"Another name of expectedSha256."},)"
              R"("content":{"type":"object","description":"The whole new document."},)"
              R"("patch":{"type":"array","description":"JSON Patch operations."}},)"
              R"("required":["tutorial","path"],"additionalProperties":false})"),

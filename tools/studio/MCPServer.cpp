@@ -4,7 +4,12 @@
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
 #include <unistd.h>
 
 namespace Studio {
@@ -14,7 +19,8 @@ using DodedaZid::JSONWriter::stringify;
 
 namespace {
 
-constexpr std::string_view latestProtocol = "2025-06-18";
+// The protocol versions served, newest first; the messages used here are the same in each.
+constexpr std::array<std::string_view, 3> protocolVersions = {"2025-06-18", "2025-03-26", "2024-11-05"};
 constexpr const char* serverName = "wendlorin-studio";
 constexpr const char* serverVersion = "0.1";
 
@@ -56,11 +62,12 @@ JSONValue MCPServer::dispatch(const JSONValue& request) {
         throw RPCError{-32602, "params must be an object."};
 
     if (*method == "initialize") {
-        // Answer in the client's protocol version when it names one; the messages used
-        // here are the same in every version.
-        std::string version(latestProtocol);
+        // The client's protocol version when it is served here, else the newest served.
+        std::string version(protocolVersions.front());
         if (const auto* asked = (*params)["protocolVersion"]; asked && asked->stringValue())
-            version = *asked->stringValue();
+            if (std::find(protocolVersions.begin(), protocolVersions.end(), *asked->stringValue()) !=
+                protocolVersions.end())
+                version = *asked->stringValue();
         return JSONValue(JSONObject{
             {"protocolVersion", version},
             {"capabilities", JSONValue(JSONObject{{"tools", JSONValue(JSONObject{{"listChanged", false}})}})},
@@ -121,13 +128,43 @@ std::optional<std::string> MCPServer::handle(std::string_view line) {
     }
 }
 
+std::optional<std::string> MCPServer::answer(std::string_view line) {
+    // Nothing a request does may end the server: what escapes is answered as an internal
+    // error, and the next line is served.
+    try {
+        return handle(line);
+    } catch (const std::bad_alloc&) {
+        return stringify(errorReply(nullptr, -32603, "Internal error: not enough memory for this request."));
+    } catch (const std::exception& error) {
+        return stringify(errorReply(nullptr, -32603, std::string("Internal error: ") + error.what()));
+    } catch (...) {
+        return stringify(errorReply(nullptr, -32603, "Internal error."));
+    }
+}
+
 int MCPServer::serve(int input, int output) {
-    std::string pending;
-    char buffer[65536];
+    // Each byte is looked at once; a line longer than the limit is dropped as it comes in
+    // and answered with a parse error when it ends.
+    std::string line;
+    bool tooLong = false;
+    const auto finishLine = [&]() -> bool {
+        std::optional<std::string> reply;
+        if (tooLong)
+            reply = stringify(errorReply(nullptr, -32700,
+                                         "Parse error: a message longer than " +
+                                             std::to_string(maximumLineBytes / 1'048'576) +
+                                             " MiB was refused."));
+        else
+            reply = answer(line);
+        line.clear();
+        tooLong = false;
+        return !reply || writeAll(output, *reply + "\n");
+    };
+    std::vector<char> buffer(65536);
     for (;;) {
         if (stop_ && stop_->load())
             return 0;
-        const ssize_t n = ::read(input, buffer, sizeof buffer);
+        const ssize_t n = ::read(input, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -135,20 +172,29 @@ int MCPServer::serve(int input, int output) {
         }
         if (n == 0)
             break;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            if (auto reply = handle(std::string_view(pending).substr(start, end - start)))
-                if (!writeAll(output, *reply + "\n"))
+        const char* const data = buffer.data();
+        const auto size = static_cast<std::size_t>(n);
+        for (std::size_t from = 0; from < size;) {
+            const auto* newline = static_cast<const char*>(std::memchr(data + from, '\n', size - from));
+            const std::size_t end = newline ? static_cast<std::size_t>(newline - data) : size;
+            if (!tooLong && line.size() + (end - from) > maximumLineBytes) {
+                tooLong = true;
+                std::string().swap(line);
+            }
+            if (!tooLong)
+                line.append(data + from, end - from);
+            from = end;
+            if (newline) {
+                ++from;
+                if (!finishLine())
                     return 1;
-            if (stop_ && stop_->load())
-                return 0;
+                if (stop_ && stop_->load())
+                    return 0;
+            }
         }
-        pending.erase(0, start);
     }
-    if (auto reply = handle(pending))
-        if (!writeAll(output, *reply + "\n"))
-            return 1;
+    if ((tooLong || !line.empty()) && !finishLine())
+        return 1;
     return 0;
 }
 

@@ -77,6 +77,12 @@ CallResult callTool(const ToolCatalog& catalog, std::string_view name, const JSO
                 std::string(name) + " is not a studio tool. Run `studio tools` to list the tools."};
     try {
         DodedaZid::SchemaValidator::validate(tool->inputSchema, arguments, "arguments");
+        // A text argument is passed on to the system whole or not at all: a NUL would cut
+        // a path short without a word.
+        if (const auto* given = arguments.objectValue())
+            for (const auto& [key, value] : *given)
+                if (const auto* text = value.stringValue(); text && text->find('\0') != std::string::npos)
+                    throw StudioError("arguments." + key + ": must not contain a NUL character.");
         auto outcome = tool->run(arguments, context);
         if (auto* object = outcome.value.objectValue(); object && !object->get("message"))
             object->set("message", outcome.text);

@@ -98,5 +98,22 @@ TEST(QualityOptIn, AnInvalidProjectIsRefusedBeforeTheLock) {
               "or pass the folder that has tutorial.json.");
 }
 
+// Someone who does not take the lock writes tutorial.json between the opt-in's read and its
+// write: the opt-in refuses, and their text stays.
+TEST(QualityOptIn, AChangeFromOutsideTheLockIsNeverOverwritten) {
+    Tutorial tutorial;
+    JSONValue changed = readJSON(tutorial.file());
+    changed.objectValue()->set("title", "Changed meanwhile");
+    const std::string theirs = JSONWriter::pretty(changed) + "\n";
+    EXPECT_EQ(failure([&] {
+                  QualityOptIn::enable(tutorial.root().string(), [&] { writeText(tutorial.file(), theirs); });
+              }),
+              "tutorial.json changed while enabling quality; retry");
+    EXPECT_EQ(readText(tutorial.file()), theirs);
+    // Tried again, it turns the contract on over their text.
+    EXPECT_EQ(*tutorial.enable().get("status"), JSONValue("enabled"));
+    EXPECT_EQ(*readJSON(tutorial.file())["title"], JSONValue("Changed meanwhile"));
+}
+
 } // namespace
 } // namespace DodedaZid::DocumentsTests

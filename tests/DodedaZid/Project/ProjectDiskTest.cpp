@@ -5,8 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace DodedaZid;
@@ -80,6 +85,40 @@ TEST(ProjectLock, MakesTheLockFileAndExcludesOtherProcessesUntilTheyEnd) {
     EXPECT_EQ(ProjectDisk::withProjectLock(folder, 0, [] { return 7; }), 7);
 }
 
+// Whether a thread of this process sits in a sleep call now, as a waiter between two tries.
+bool sleeping(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    file >> number;
+    return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
+TEST(ProjectLock, AWaiterGetsTheLockWhenTheHolderLetsGoWithinTheTimeOut) {
+    TemporaryFolder temporary;
+    const std::string folder = (temporary / "tutorial").string();
+    std::filesystem::create_directories(folder);
+    LockHolder holder(folder);
+    std::atomic<pid_t> waiter{0};
+    std::atomic<bool> done{false};
+    bool held = false;
+    std::string failure;
+    std::thread thread([&] {
+        waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+        try {
+            held = ProjectDisk::lock(folder, 120).isHeld();
+        } catch (const StudioError& error) {
+            failure = error.message();
+        }
+        done = true;
+    });
+    // The holder lets go only once the waiter has found the lock taken and waits to try again.
+    while (!done && !(waiter && sleeping(waiter)))
+        std::this_thread::yield();
+    holder.kill();
+    thread.join();
+    EXPECT_TRUE(held) << failure;
+}
+
 TEST(ProjectLock, RefusesLinksAndFoldersInItsWay) {
     TemporaryFolder temporary;
     const auto folder = temporary / "tutorial";
@@ -115,6 +154,19 @@ TEST(ProjectDisk, PlainFileOperations) {
         EXPECT_THAT([&] { ProjectDisk::sha256(path); },
                     ThrowsMessage<StudioError>(StrEq("[Errno 2] No such file or directory: '" + path + "'")));
     }
+    // A FIFO is no document: refused at once, never waited on.
+    ASSERT_EQ(::mkfifo((root + "/fifo.json").c_str(), 0600), 0);
+    EXPECT_THAT([&] { ProjectDisk::read(root + "/fifo.json"); },
+                ThrowsMessage<StudioError>(StrEq("[Errno 2] No such file or directory: '" + root + "/fifo.json'")));
+    EXPECT_THAT([&] { ProjectDisk::sha256(root + "/fifo.json"); },
+                ThrowsMessage<StudioError>(StrEq("[Errno 2] No such file or directory: '" + root + "/fifo.json'")));
+    // A document longer than the limit is refused before it is read, also when sparse.
+    {
+        std::ofstream large(root + "/large.json");
+    }
+    std::filesystem::resize_file(root + "/large.json", 3'000'000'000);
+    EXPECT_THAT([&] { ProjectDisk::read(root + "/large.json"); },
+                ThrowsMessage<StudioError>(StrEq("large.json: exceeds 8 MiB")));
     EXPECT_EQ(ProjectDisk::sha256(root + "/empty"),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_TRUE(ProjectDisk::exists(root + "/dangling"));

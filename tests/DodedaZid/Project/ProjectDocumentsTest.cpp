@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace DodedaZid;
 using testing::ElementsAre;
@@ -208,6 +213,118 @@ TEST(ProjectDocuments, RefusesAndUndoesAWriteThatBreaksTheProject) {
     EXPECT_EQ(*(*result.get("validation"))["valid"], JSONValue(false));
     EXPECT_EQ(*(*result.get("validation"))["errors"],
               JSONValue::array({"Complete take media is missing: source/take-2/tutorial.mov"}));
+}
+
+// The names of the entries created, written or moved into a folder since the watch began.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::filesystem::path& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~FolderWatch() { ::close(fd_); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> seen;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    seen.emplace_back(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return seen;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(ProjectDocuments, ARefusedChangeNeverReachesTheDocument) {
+    Documents documents;
+    const std::string path = "scenes/intro/scene.json";
+    const FolderWatch watch(documents.root / "scenes/intro");
+    EXPECT_THROW(
+        documents.update(path, documents.digest(path), documents.sceneWith("selectedTakeId", "take-9")),
+        StudioError);
+    // Not written and undone: nothing was written in the scene's folder at all.
+    EXPECT_THAT(watch.names(), IsEmpty());
+    EXPECT_THAT(namesIn(documents.root / ".history"), testing::SizeIs(2));
+    documents.update(path, documents.digest(path), documents.sceneWith("title", "Welcome"));
+    EXPECT_THAT(watch.names(), testing::Contains("scene.json"));
+}
+
+// Patches that would make the document grow past what can be read, or nest deeper than
+// the parser reads, are refused at the operation that passes the bound.
+TEST(ProjectDocuments, PatchesKeepWithinTheDocumentBounds) {
+    Documents documents;
+    const std::string path = "scenes/intro/scene.json";
+    const std::string before = readText(documents.root / path);
+
+    // Forty copies of a list into itself would double it forty times.
+    JSONValue::Array doubling = {JSONValue::object({{"op", "add"}, {"path", "/zz"}, {"value", JSONValue::array({"x"})}})};
+    for (int i = 0; i < 40; ++i)
+        doubling.push_back(JSONValue::object({{"op", "copy"}, {"from", "/zz"}, {"path", "/zz/-"}}));
+    EXPECT_THAT(
+        [&] { ProjectDocuments::patch(documents.folder(), path, std::nullopt, JSONValue(doubling), documents.ids, now); },
+        ThrowsMessage<StudioError>(testing::MatchesRegex(
+            "scenes/intro/scene.json: patch\\[2[0-9]\\]: the patched document would be larger than 8 MiB\\.")));
+
+    // Each move puts the list one level deeper.
+    JSONValue::Array nesting = {JSONValue::object({{"op", "add"}, {"path", "/a"}, {"value", JSONValue::array({})}})};
+    for (int i = 0; i < 600; ++i) {
+        nesting.push_back(JSONValue::object({{"op", "add"}, {"path", "/b"}, {"value", JSONValue::object({})}}));
+        nesting.push_back(JSONValue::object({{"op", "move"}, {"from", "/a"}, {"path", "/b/a"}}));
+        nesting.push_back(JSONValue::object({{"op", "move"}, {"from", "/b"}, {"path", "/a"}}));
+    }
+    EXPECT_THAT(
+        [&] { ProjectDocuments::patch(documents.folder(), path, std::nullopt, JSONValue(nesting), documents.ids, now); },
+        ThrowsMessage<StudioError>(testing::EndsWith(": the patched document would be nested more than 511 levels deep.")));
+
+    // A whole document above the limit is refused before it is checked or written.
+    JSONValue large = documents.sceneWith("notes", std::string(9'000'000, 'n'));
+    EXPECT_THAT([&] { documents.update(path, documents.digest(path), large); },
+                ThrowsMessage<StudioError>(
+                    StrEq("The new scenes/intro/scene.json would be larger than 8 MiB; nothing was written.")));
+    EXPECT_EQ(readText(documents.root / path), before);
+}
+
+// Patches without a digest from many writers at once are read under the lock: none is
+// refused as changed and none is lost.
+TEST(ProjectDocuments, ConcurrentPatchesWithoutADigestAllLand) {
+    Documents documents;
+    const std::string path = "scenes/intro/scene.json";
+    constexpr int writers = 6, rounds = 4;
+    std::atomic<int> landed{0};
+    std::vector<std::string> failures(writers);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            SequentialUUIDSource ids{static_cast<std::int64_t>(100 * (w + 1))};
+            for (int r = 0; r < rounds; ++r) {
+                try {
+                    ProjectDocuments::patch(
+                        documents.folder(), path, std::nullopt,
+                        JSONValue::array({JSONValue::object({{"op", "replace"},
+                                                             {"path", "/title"},
+                                                             {"value", "Writer " + std::to_string(w) + " round " +
+                                                                           std::to_string(r)}})}),
+                        ids, now + std::chrono::milliseconds(r));
+                    ++landed;
+                } catch (const StudioError& error) {
+                    failures[w] = error.message();
+                }
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(landed, writers * rounds);
+    EXPECT_THAT(failures, testing::Each(std::string()));
+    // Each write kept the text it replaced.
+    const auto copies = namesIn(documents.root / ".history");
+    EXPECT_EQ(std::count_if(copies.begin(), copies.end(),
+                            [](const std::string& name) { return name.ends_with("--scenes--intro--scene.json"); }),
+              writers * rounds);
 }
 
 TEST(ProjectDocuments, PatchesAreRetriedAgainstTheCurrentVersion) {

@@ -4,11 +4,16 @@
 #include "DodedaZid/JSON/StudioError.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "tests/Support/ChildProcess.h"
+#include "tools/studio/MCPServer.h"
+#include "tools/studio/ToolCatalog.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -374,6 +379,134 @@ TEST_F(StudioCommand, MCPServesInitializeListAndCallOverAPipe) {
 
     const auto ended = server.finish();
     EXPECT_EQ(ended.status, 0);
+}
+
+// Careless or hostile arguments: each is refused with its own message, or handled whole,
+// and never hangs, crashes or works on another folder than the one named.
+TEST_F(StudioCommand, HostileArgumentsAreRefusedOrHandledWhole) {
+    const auto folder = makeTutorial("hostile");
+    const auto file = fs::path(folder) / "tutorial.json";
+
+    // A NUL would cut the path short: refused, and no folder is made.
+    const auto cut = home.path() / "cut";
+    const auto nul = call("studio_init_tutorial",
+                          JSONValue::object({{"path", cut.string() + std::string(1, '\0') + "x"}, {"plan", plan()}}));
+    EXPECT_EQ(nul.status, 2);
+    EXPECT_EQ(nul.err, "arguments.path: must not contain a NUL character.\n");
+    EXPECT_FALSE(fs::exists(cut));
+
+    // The digest is expectedSha256, as the messages name it, or sha256; null creates.
+    const auto read = value("studio_update_document", at(folder));
+    const auto keys = read["document"]->objectValue()->keys();
+    auto patch = at(folder);
+    patch.objectValue()->set("expectedSha256", *read["sha256"]);
+    patch.objectValue()->set(
+        "patch", JSONValue::array({JSONValue::object({{"op", "replace"}, {"path", "/title"}, {"value", "New title"}})}));
+    value("studio_update_document", patch);
+    // The replaced key stays where it stood.
+    EXPECT_EQ(parse(PlatformKit::readFile(file)).objectValue()->keys(), keys);
+    auto both = at(folder);
+    both.objectValue()->set("expectedSha256", nullptr);
+    both.objectValue()->set("sha256", nullptr);
+    EXPECT_EQ(call("studio_update_document", both).err, "Give expectedSha256 or its other name sha256, not both.\n");
+    // Null is no digest: the patch applies to the current version.
+    auto current = at(folder);
+    current.objectValue()->set("expectedSha256", nullptr);
+    current.objectValue()->set(
+        "patch", JSONValue::array({JSONValue::object({{"op", "replace"}, {"path", "/title"}, {"value", "Newer"}})}));
+    EXPECT_EQ(*value("studio_update_document", current)["changed"], JSONValue(true));
+
+    // A patch that doubles the document forty times is refused before it is large, with
+    // nothing written.
+    JSONValue::Array doubling = {
+        JSONValue::object({{"op", "add"}, {"path", "/zz"}, {"value", JSONValue::array({"x"})}})};
+    for (int i = 0; i < 40; ++i)
+        doubling.push_back(JSONValue::object({{"op", "copy"}, {"from", "/zz"}, {"path", "/zz/-"}}));
+    const auto before = PlatformKit::readFile(file);
+    auto doubled = at(folder);
+    doubled.objectValue()->set("patch", JSONValue(doubling));
+    const auto refused = call("studio_update_document", doubled);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(": the patched document would be larger than 8 MiB."), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(PlatformKit::readFile(file), before);
+
+    // A sparse 3 GB document is refused unread.
+    const auto large = makeTutorial("large");
+    fs::resize_file(fs::path(large) / "tutorial.json", 3'000'000'000);
+    const auto oversize = call("studio_update_document", at(large));
+    EXPECT_EQ(oversize.status, 2);
+    EXPECT_EQ(oversize.err, "tutorial.json: exceeds 8 MiB\n");
+    const auto check = decode("studio_validate", call("studio_validate", JSONValue::object({{"tutorial", large}})));
+    EXPECT_EQ(check.kind, ToolAnswer::Kind::notOk);
+    EXPECT_EQ(check.message, "The project is not valid: tutorial.json: exceeds 8 MiB");
+}
+
+// FIFOs where documents are expected are refused at once, never opened for a wait.
+TEST_F(StudioCommand, FIFOsInPlaceOfDocumentsDoNotHang) {
+    const auto parent = home.path() / "levels";
+    fs::create_directories(parent);
+    ASSERT_EQ(::mkfifo((parent / "wendlorin-project.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((parent / "wendlorin-collection.json").c_str(), 0600), 0);
+    const auto folder = (parent / "below").string();
+    const auto made = call("studio_init_tutorial", JSONValue::object({{"path", folder}, {"plan", plan()}}));
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "tutorial.json"));
+
+    const auto copy = makeTutorial("fifo-copy");
+    fs::remove(fs::path(copy) / "tutorial.json");
+    ASSERT_EQ(::mkfifo((fs::path(copy) / "tutorial.json").c_str(), 0600), 0);
+    const auto followed = call("studio_follow_source", JSONValue::object({{"tutorial", copy}}));
+    EXPECT_EQ(followed.status, 2);
+    EXPECT_EQ(followed.err, "[Errno 2] No such file or directory: '" + copy + "/tutorial.json'\n");
+    const auto read = value("studio_update_document", at(copy));
+    EXPECT_EQ(*read["exists"], JSONValue(false));
+    const auto check = decode("studio_validate", call("studio_validate", JSONValue::object({{"tutorial", copy}})));
+    EXPECT_EQ(check.kind, ToolAnswer::Kind::notOk);
+}
+
+// The server answers what it cannot take with an error and goes on with the next line.
+TEST_F(StudioCommand, MCPRefusesWhatItCannotTakeAndServesOn) {
+    ChildProcess server({STUDIO_PATH, "mcp"});
+    server.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"1999-01-01"}})"
+                 "\n");
+    EXPECT_EQ(*parse(server.readLine())["result"]->operator[]("protocolVersion"), JSONValue("2025-06-18"));
+    server.write(R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})"
+                 "\n");
+    EXPECT_EQ(*parse(server.readLine())["result"]->operator[]("protocolVersion"), JSONValue("2025-03-26"));
+
+    // A line longer than 64 MiB.
+    server.write(std::string(64 * 1'048'576 + 1, ' ') + "\n");
+    const auto tooLong = parse(server.readLine());
+    EXPECT_EQ(*tooLong["error"]->operator[]("code"), JSONValue(-32700));
+    EXPECT_EQ(*tooLong["error"]->operator[]("message"),
+              JSONValue("Parse error: a message longer than 64 MiB was refused."));
+    server.write("{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"ping\"}\n");
+    EXPECT_EQ(*parse(server.readLine())["id"], JSONValue(3));
+    EXPECT_EQ(server.finish().status, 0);
+}
+
+// Whatever a tool throws becomes a failed result; the server answers it and serves on.
+TEST(StudioTools, AnyExceptionOfAToolIsAFailedResult) {
+    Studio::ToolCatalog catalog;
+    int calls = 0;
+    catalog.add({"studio_validate", "Throws.", parse(R"({"type":"object"})"),
+                 [&](const JSONValue&, const Studio::ToolContext&) -> Studio::ToolOutcome {
+                     if (++calls == 1)
+                         throw std::bad_alloc();
+                     throw std::runtime_error("out of range");
+                 }});
+    const auto first = Studio::callTool(catalog, "studio_validate", JSONValue::object({}), Studio::ToolContext());
+    EXPECT_EQ(first.status, Studio::CallResult::Status::failed);
+    EXPECT_EQ(first.text, "Not enough memory to finish studio_validate.");
+    Studio::MCPServer server(catalog, nullptr);
+    const auto reply = server.answer(
+        R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"studio_validate","arguments":{}}})");
+    ASSERT_TRUE(reply);
+    const auto result = *parse(*reply)["result"];
+    EXPECT_EQ(*result["isError"], JSONValue(true));
+    EXPECT_EQ(*result["content"]->arrayValue()->at(0)["text"], JSONValue("studio_validate failed: out of range"));
+    EXPECT_EQ(*parse(*server.answer(R"({"jsonrpc":"2.0","id":8,"method":"ping"})"))["id"], JSONValue(8));
 }
 
 TEST_F(StudioCommand, MCPEndsCleanlyOnTerminate) {
