@@ -54,9 +54,10 @@ JSONObject update(const std::string& folder, const std::string& path,
                   const std::optional<std::string>& expectedSha256, const JSONValue& content, UUIDSource& ids,
                   Time now);
 
-// Applies JSON Patch operations to the current document. With a digest the patch applies
-// to that version only; without one, to the current version, tried up to three times when
-// the file changes between its read and its write. Gives the write result with "patched".
+// Applies JSON Patch operations to the current document, read, patched and written under
+// the project lock. With a digest the patch applies to that version only; without one, to
+// the current version, tried up to three times when a writer that ignores the lock changes
+// the file between its read and its write. Gives the write result with "patched".
 JSONObject patch(
     const std::string& folder, const std::string& path, const std::optional<std::string>& expectedSha256,
     const JSONValue& operations, UUIDSource& ids, Time now,
