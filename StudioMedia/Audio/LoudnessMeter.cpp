@@ -4,6 +4,22 @@
 
 namespace StudioMedia {
 
+double KWeighting::process(double x) {
+    const double y =
+        (((x * 1.53512485958697 + x1 * -2.69169618940638) + x2 * 1.19839281085285) + y1 * 1.69065929318241) +
+        y2 * -0.73248077421585;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    const double w = (((y - 2 * u1) + u2) + w1 * 1.99004745483398) - w2 * 0.99007225036621;
+    u2 = u1;
+    u1 = y;
+    w2 = w1;
+    w1 = w;
+    return w;
+}
+
 LoudnessMeter::LoudnessMeter(std::size_t channels, JSMath::Contraction contraction)
     : state_(channels), contraction_(contraction) {}
 

@@ -18,21 +18,9 @@ struct KWeighting {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     double u1 = 0, u2 = 0, w1 = 0, w2 = 0;
 
-    double process(double x) {
-        const double y = (((x * 1.53512485958697 + x1 * -2.69169618940638) + x2 * 1.19839281085285) +
-                          y1 * 1.69065929318241) +
-                         y2 * -0.73248077421585;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        const double w = (((y - 2 * u1) + u2) + w1 * 1.99004745483398) - w2 * 0.99007225036621;
-        u2 = u1;
-        u1 = y;
-        w2 = w1;
-        w1 = w;
-        return w;
-    }
+    // Out of line, so that the order of operations is always that of this module's build
+    // (no contraction), whoever calls it.
+    double process(double x);
 };
 
 class LoudnessMeter {

@@ -123,7 +123,8 @@ std::vector<std::int16_t> ProjectVoiceFiles::window(const std::filesystem::path&
     std::string bytes(static_cast<std::size_t>(2 * count), '\0');
     {
         std::lock_guard guard(lock_);
-        const int fd = handle(file.string());
+        // One handle per file, however its path was spelled.
+        const int fd = handle(file.lexically_normal().string());
         const auto n = readAt(fd, bytes.data(), 2 * count, 44 + 2 * offset, "Could not read " + file.string());
         if (n < 2 * count)
             throw WAVError(name + " was truncated while reading.");

@@ -10,6 +10,14 @@
 
 namespace StudioMedia::VoicePolish {
 
+double HighPass80Hz::process(double x) {
+    const double a = x * b0;
+    const double y = a + z1;
+    z1 = z2 + (x * b1 + y * c1);
+    z2 = a + y * c2;
+    return y;
+}
+
 namespace {
 
 struct Measured {

@@ -29,13 +29,8 @@ struct HighPass80Hz {
     double z1 = 0;
     double z2 = 0;
 
-    double process(double x) {
-        const double a = x * b0;
-        const double y = a + z1;
-        z1 = z2 + (x * b1 + y * c1);
-        z2 = a + y * c2;
-        return y;
-    }
+    // Out of line, so that the order of operations is always that of this module's build.
+    double process(double x);
 };
 
 // Segment id → linear gain for the beats that need one.

@@ -46,6 +46,8 @@ TEST(ProjectVoiceFiles, ReadsWindowsOfVoicesAndRefusesWordForWord) {
     EXPECT_THAT([&] { files.samples(beat("a", "voices/a.wav"), 95, 10); },
                 ThrowsMessage<WAVError>(StrEq("Voice a was truncated while reading.")));
     EXPECT_TRUE(files.samples(beat("a", "voices/a.wav"), 100, 0).empty());
+    EXPECT_EQ(files.samples(beat("a", "voices/./a.wav"), 1, 2), expectedRamp(1, 2));
+    EXPECT_EQ(files.openFiles(), 1u);
 
     EXPECT_THAT([&] { files.size(beat("b", std::nullopt)); },
                 ThrowsMessage<WAVError>(StrEq("Invalid or unrecorded narration: b.")));
