@@ -450,6 +450,6 @@ std::optional<BeatGrid> analyze(const std::vector<float>& samples, int channels,
     return measure(mono, sampleRate, f);
 }
 
-std::optional<BeatGrid> analyze(const std::filesystem::path& file) { return analyze(WAV::readPCM(readRegularFile(file))); }
+std::optional<BeatGrid> analyze(const std::filesystem::path& file) { return analyze(WAV::readPCM(readWAVFile(file))); }
 
 } // namespace StudioMedia::MusicBeats

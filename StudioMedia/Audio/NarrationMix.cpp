@@ -56,7 +56,7 @@ void validate(const AudioPlan& plan, const std::filesystem::path& root) {
             beat.audioStartSample + beat.audioSamples > plan.totalSamples)
             throw WAVError("Invalid or unrecorded narration: " + beat.segmentId + ".");
         const auto file = ProjectPath::resolve(*beat.path, root);
-        const std::string bytes = readRegularFile(file);
+        const std::string bytes = readWAVFile(file);
         if (static_cast<std::int64_t>(bytes.size()) != 2 * beat.audioSamples + 44)
             throw WAVError("Voice " + beat.segmentId + " length changed.");
         if (beat.sha && !beat.sha->empty() && PlatformKit::sha256Hex(bytes) != *beat.sha)

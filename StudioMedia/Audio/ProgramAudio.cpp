@@ -210,7 +210,7 @@ std::string ProgramAudioRenderer::narrationWAV(const AudioPlan& plan, VoiceSampl
 std::optional<PCMAudio> ProgramAudioRenderer::loadMusic(const AudioPlan& plan, const std::filesystem::path& root) {
     if (!plan.music)
         return std::nullopt;
-    return WAV::readPCM(readRegularFile(ProjectPath::resolve(plan.music->path, root)));
+    return WAV::readPCM(readWAVFile(ProjectPath::resolve(plan.music->path, root)));
 }
 
 } // namespace StudioMedia

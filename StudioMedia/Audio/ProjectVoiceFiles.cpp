@@ -1,6 +1,7 @@
 #include "StudioMedia/Audio/ProjectVoiceFiles.h"
 
 #include "PlatformKit/Files/FileDescriptor.h"
+#include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/SystemError.h"
 #include "StudioMedia/Audio/WAV.h"
 #include "StudioMedia/Support/ProjectPath.h"
@@ -38,29 +39,20 @@ std::int64_t readAt(int fd, char* into, std::int64_t count, std::int64_t offset,
 } // namespace
 
 int openRegularFile(const std::filesystem::path& path) {
-    PlatformKit::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Opened as PlatformKit::readRegularFile opens: never waiting on a FIFO or a device.
+    const std::string step = "Could not read " + path.string();
+    PlatformKit::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isOpen())
-        throw PlatformKit::SystemError("Could not open " + path.string(), errno);
+        throw PlatformKit::SystemError(step, errno);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw PlatformKit::SystemError("Could not open " + path.string(), errno);
+        throw PlatformKit::SystemError(step, errno);
     if (!S_ISREG(info.st_mode))
-        throw WAVError(path.string() + " is not a regular file.");
+        throw PlatformKit::SystemError(step, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     return fd.release();
 }
 
-std::string readRegularFile(const std::filesystem::path& path) {
-    PlatformKit::FileDescriptor fd(openRegularFile(path));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        throw PlatformKit::SystemError("Could not read " + path.string(), errno);
-    if (info.st_size > largestFile)
-        throw WAVError("WAV exceeds the supported 4 GB format limit.");
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    const auto n = readAt(fd.get(), bytes.data(), info.st_size, 0, "Could not read " + path.string());
-    bytes.resize(static_cast<std::size_t>(n));
-    return bytes;
-}
+std::string readWAVFile(const std::filesystem::path& path) { return PlatformKit::readRegularFile(path, largestFile); }
 
 ProjectVoiceFiles::ProjectVoiceFiles(std::filesystem::path root) : root_(std::move(root)) {}
 

@@ -70,10 +70,10 @@ private:
     std::list<std::string> uses_;
 };
 
-// Opens a file for reading only when it is a regular file (never blocking on a FIFO);
-// throws PlatformKit::SystemError on failure, WAVError "<path> is not a regular file.".
+// Opens a file for reading only when it is a regular file, never waiting on a FIFO; throws
+// PlatformKit::SystemError ("Could not read <path>: ...") as PlatformKit::readRegularFile does.
 int openRegularFile(const std::filesystem::path& path);
-// The whole of a regular file, refused beyond the 4 GB a WAV file can hold.
-std::string readRegularFile(const std::filesystem::path& path);
+// The whole of a regular file, refused (EFBIG) beyond the 4 GB a WAV file can hold.
+std::string readWAVFile(const std::filesystem::path& path);
 
 } // namespace StudioMedia

@@ -60,7 +60,8 @@ TEST(ProjectVoiceFiles, ReadsWindowsOfVoicesAndRefusesWordForWord) {
     // A FIFO where a voice should be is refused at once, never waited on.
     ASSERT_EQ(::mkfifo((folder / "voices/fifo.wav").c_str(), 0600), 0);
     EXPECT_THAT([&] { files.samples(beat("d", "voices/fifo.wav"), 0, 1); },
-                ThrowsMessage<WAVError>(StrEq((folder / "voices/fifo.wav").string() + " is not a regular file.")));
+                ThrowsMessage<PlatformKit::SystemError>(
+                    StrEq("Could not read " + (folder / "voices/fifo.wav").string() + ": Invalid argument")));
     // The reader stays usable after every failure.
     EXPECT_EQ(files.samples(beat("a", "voices/a.wav"), 0, 3), expectedRamp(0, 3));
 }
