@@ -168,16 +168,23 @@ void Lock::release() {
 }
 
 Lock lock(const std::string& folder, double timeoutSeconds) {
-    static constexpr std::string_view lockPath = ".production/adapter.lock";
+    return lock(folder, timeoutSeconds,
+                {".production/adapter.lock", "the project",
+                 "Another import or edit holds this project's lock (.production/adapter.lock); retry when it "
+                 "is finished."});
+}
+
+Lock lock(const std::string& folder, double timeoutSeconds, const LockFile& file) {
     const ProjectFiles files(folder);
-    ProjectWriter::resolve(files, lockPath, false);
-    const auto production = ProjectWriter::makeParentFolder(files, lockPath);
-    PlatformKit::FileDescriptor fd(::openat(production.get(), "adapter.lock",
-                                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    ProjectWriter::resolve(files, file.path, false);
+    const auto parent = ProjectWriter::makeParentFolder(files, file.path);
+    const std::string name(file.path.substr(file.path.rfind('/') + 1));
+    PlatformKit::FileDescriptor fd(
+        ::openat(parent.get(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!fd.isOpen()) {
         if (errno == ELOOP)
-            throw StudioError("Symlink in output path: " + std::string(lockPath));
-        throw StudioError("Cannot open the project lock: " + errnoText());
+            throw StudioError("Symlink in output path: " + std::string(file.path));
+        throw StudioError("Cannot open " + std::string(file.what) + " lock: " + errnoText());
     }
     // A wait longer than a few decades is as good as waiting for ever.
     const double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, 1e9) : 0;
@@ -188,11 +195,9 @@ Lock lock(const std::string& folder, double timeoutSeconds) {
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             return Lock(std::move(fd));
         if (errno != EWOULDBLOCK && errno != EINTR)
-            throw StudioError("Cannot lock the project: " + errnoText());
+            throw StudioError("Cannot lock " + std::string(file.what) + ": " + errnoText());
         if (std::chrono::steady_clock::now() > deadline)
-            throw StudioError(
-                "Another import or edit holds this project's lock (.production/adapter.lock); retry "
-                "when it is finished.");
+            throw StudioError(std::string(file.busy));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

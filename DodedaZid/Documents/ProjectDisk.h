@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace DodedaZid {
 
@@ -71,6 +72,17 @@ private:
 // "Another import or edit holds this project's lock (.production/adapter.lock); retry
 // when it is finished." The lock is not re-entrant.
 Lock lock(const std::string& folder, double timeoutSeconds);
+
+// A lock file of its own inside a tutorial folder, for writers of one document that must
+// not wait on (or block) the project lock: its project-relative path, the words for it in
+// "Cannot open <what> lock: <error>" and "Cannot lock <what>: <error>", and the sentence
+// given when it is still held after the timeout.
+struct LockFile {
+    std::string_view path;
+    std::string_view what;
+    std::string_view busy;
+};
+Lock lock(const std::string& folder, double timeoutSeconds, const LockFile& file);
 
 // Runs work while holding the project lock, and releases it whether the work succeeds
 // or fails.

@@ -5,14 +5,12 @@
 #include "DodedaZid/Documents/ProjectDisk.h"
 #include "DodedaZid/Documents/ProjectDocuments.h"
 #include "DodedaZid/JSON/JSONParser.h"
-#include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Model/UUIDSource.h"
 #include "DodedaZid/Project/FolderPaths.h"
-#include "DodedaZid/Project/ProjectWriter.h"
+#include "DodedaZid/Publication/PublicationDocument.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/FileTimes.h"
-#include "PlatformKit/System/ISO8601.h"
 #include "PlatformKit/System/UUID.h"
 
 #include <algorithm>
@@ -85,72 +83,15 @@ void walk(const std::string& folder, int depth, std::vector<std::string>& found)
     }
 }
 
-// The online link of a folder's publication document: {publicationId, server, url}.
-struct OnlineLink {
-    std::string publicationId;
-    std::optional<std::string> server;
-    std::string url;
-};
-
-constexpr std::string_view publicationPath = "publication/publication.json";
-
-// The publication document of the folder, none when it does not exist.
-std::optional<JSONObject> loadPublication(const std::string& folder) {
-    const std::string file = folder + "/" + std::string(publicationPath);
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0)
-        return std::nullopt;
-    try {
-        JSONValue value = JSONParser::parse(ProjectDisk::read(file));
-        if (auto* object = value.objectValue())
-            return std::move(*object);
-        throw StudioError("The document is not an object.");
-    } catch (const std::exception& error) {
-        throw StudioError(std::string(publicationPath) + " could not be read: " + error.what());
-    }
-}
-
-std::optional<OnlineLink> onlineLink(const JSONObject& publication) {
-    const JSONValue* online = publication.get("online");
-    if (!online || !online->isObject())
-        return std::nullopt;
-    const JSONValue* id = (*online)["publicationId"];
-    const JSONValue* url = (*online)["url"];
-    const JSONValue* server = (*online)["server"];
-    if (!id || !id->isString() || !url || !url->isString())
-        throw StudioError(std::string(publicationPath) +
-                          " could not be read: its online part has no publicationId "
-                          "and url.");
-    return OnlineLink{*id->stringValue(),
-                      server && server->isString() ? std::optional(*server->stringValue()) : std::nullopt,
-                      *url->stringValue()};
-}
-
 // The (publicationId, server) of a folder's online link, or (none, none).
 std::pair<std::optional<std::string>, std::optional<std::string>> publicationPair(const std::string& folder) {
     try {
-        if (const auto publication = loadPublication(folder))
-            if (const auto link = onlineLink(*publication))
-                return {link->publicationId, link->server};
+        if (const auto publication = PublicationDocument::load(folder); publication && publication->online)
+            return {publication->online->publicationId, publication->online->server};
     } catch (const std::exception&) {
         // An unreadable publication counts as none.
     }
     return {};
-}
-
-// Removes the online part and writes the document as its next revision, keys sorted,
-// "/" plain, as the publication document is stored.
-void removeOnline(const std::string& folder, JSONObject publication) {
-    const JSONValue* stored = publication.get("revision");
-    const std::int64_t revision = stored ? stored->safeIntegerValue().value_or(0) : 0;
-    publication.remove("online");
-    publication.set("revision", JSONValue::integer(revision + 1));
-    publication.set("updatedAt", PlatformKit::iso8601Text(std::chrono::system_clock::now()));
-    ProjectWriter::write(
-        ProjectFiles(folder), publicationPath,
-        JSONWriter::encode(JSONValue(std::move(publication)),
-                           {.sortedKeys = true, .prettyPrinted = true, .escapeSlashes = false}),
-        false);
 }
 
 } // namespace
@@ -275,11 +216,13 @@ Renewal renew(const std::string& folder, const std::optional<std::string>& keepe
     if (keeper)
         renewal.keeper = FolderPaths::trimmed(*keeper);
 
-    if (auto publication = loadPublication(standard))
-        if (const auto link = onlineLink(*publication)) {
-            renewal.clearedPublication = link->url;
-            removeOnline(standard, std::move(*publication));
-        }
+    // The copy must not keep the other folder's publication link. This is the one writer
+    // of the publication text in the application, so it saves without an expected revision.
+    if (auto publication = PublicationDocument::load(standard); publication && publication->online) {
+        renewal.clearedPublication = publication->online->url;
+        publication->online.reset();
+        publication->save(standard, std::nullopt);
+    }
 
     const Levels levels = Levels::find(std::filesystem::path(standard).parent_path());
     if (!levels.collection)
