@@ -86,7 +86,7 @@ struct Publication {
         double height = 0;
         double duration = 0;
         std::optional<std::string> poster{};
-        std::vector<Captions> captions;
+        std::vector<Captions> captions{};
         std::optional<bool> madeWithMark{};
 
         static Video fromJSON(const JSONValue& json, const std::string& path);
@@ -126,7 +126,7 @@ struct Publication {
                 bool operator==(const Stop&) const = default;
             };
             double angle = 0;
-            std::vector<Stop> stops;
+            std::vector<Stop> stops{};
 
             Gradient() = default;
             // One stop per (color, offset) pair, in order.
@@ -396,7 +396,7 @@ struct Publication {
 
     struct Arrangement {
         std::string label;
-        std::vector<std::vector<std::string>> rows;
+        std::vector<std::vector<std::string>> rows{};
         std::optional<std::string> moving{};
         static Arrangement fromJSON(const JSONValue& json, const std::string& path);
         JSONValue json() const;
@@ -464,7 +464,7 @@ struct Publication {
         double width = 0;
         double height = 0;
         // Step numbers, the first step being 1.
-        std::vector<std::int64_t> steps;
+        std::vector<std::int64_t> steps{};
         static AgentSheet fromJSON(const JSONValue& json, const std::string& path);
         JSONValue json() const;
         bool operator==(const AgentSheet&) const = default;
@@ -489,7 +489,7 @@ struct Publication {
         double width = 0;
         double height = 0;
         std::optional<double> pixelsPerPoint{};
-        std::vector<Control> controls;
+        std::vector<Control> controls{};
         static PictureControls fromJSON(const JSONValue& json, const std::string& path);
         JSONValue json() const;
         bool operator==(const PictureControls&) const = default;
@@ -514,14 +514,14 @@ struct Publication {
     std::optional<Image> thumbnail{};
     std::optional<Image> guideImage{};
     std::optional<Video> video{};
-    std::vector<Chapter> chapters;
-    std::vector<TranscriptLine> transcript;
+    std::vector<Chapter> chapters{};
+    std::vector<TranscriptLine> transcript{};
     std::optional<Before> before{};
-    std::vector<Step> steps;
+    std::vector<Step> steps{};
     std::optional<std::vector<DocumentBlock>> blocks{};
     std::optional<std::vector<std::string>> questions{};
     // By key; iteration is in ascending order of the keys' code points.
-    std::map<std::string, Picture> pictures;
+    std::map<std::string, Picture> pictures{};
     std::optional<std::map<std::string, Recording>> recordings{};
     std::optional<Article> article{};
     std::optional<std::vector<std::string>> automatic{};
