@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +190,28 @@ TEST(PublicationDocument, OnlyARegularFileInsideTheFolderIsRead) {
     std::filesystem::remove(outside / "publication.json");
     EXPECT_THROW(PublicationDocument().save(project.path().string(), std::nullopt), StudioError);
     EXPECT_FALSE(std::filesystem::exists(outside / "publication.json"));
+}
+
+TEST(PublicationDocument, FailuresToEncodeOrReadLeaveTheStoredFileAlone) {
+    const TemporaryFolder project;
+    const auto file = project / "publication/publication.json";
+    const std::string stored = R"({"version": 1, "revision": 3})";
+    writeText(file, stored);
+
+    // A number that is not finite fails with the writer's own error.
+    PublicationDocument document;
+    PublicationDocument::StepText step{.id = "s", .title = "S"};
+    step.beats = std::vector<PublicationDocument::BeatText>{
+        {.text = "t", .targetBounds = Publication::Rect{std::nan(""), 0, 1, 1}}};
+    document.steps = std::vector{step};
+    EXPECT_THAT([&] { document.save(project.path().string(), 3); },
+                ThrowsMessage<StudioError>(StrEq("The number NaN cannot be encoded as JSON.")));
+    EXPECT_EQ(readText(file), stored);
+
+    // A file beyond the document limit is not read at all.
+    writeText(file, R"({"version": 1, "title": ")" + std::string(8 * 1024 * 1024, 'x') + R"("})");
+    EXPECT_THAT([&] { PublicationDocument::load(project.path().string()); },
+                ThrowsMessage<StudioError>(StrEq(readMessage("Project text exceeds 8 MiB."))));
 }
 
 TEST(PublicationDocument, SavingKeepsTheTablesAndDropsUnknownKeys) {
