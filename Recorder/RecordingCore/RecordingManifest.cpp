@@ -1,6 +1,8 @@
 #include "Recorder/RecordingCore/RecordingManifest.h"
 
 #include "PlatformKit/System/ISO8601.h"
+#include "Recorder/RecordingCore/CaptureTransform.h"
+#include "Recorder/RecordingCore/CursorStart.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 namespace RecordingCore {
@@ -25,8 +27,11 @@ void RecordingManifest::refreshError(const std::optional<std::string>& checkpoin
 
 RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::string& path) {
     const RecordReader reader(json, path);
-    RecordingManifest manifest(reader.requiredString("sessionID"), reader.requiredObject("capture"),
-                               reader.requiredInt64("fps"));
+    // The capture transform and the pointer start are kept as they were written, once
+    // their own readers have accepted them.
+    JSONObject capture = reader.requiredObject("capture");
+    CaptureTransform::fromJSON(*reader.member("capture"), reader.pathOf("capture"));
+    RecordingManifest manifest(reader.requiredString("sessionID"), std::move(capture), reader.requiredInt64("fps"));
     const auto createdAt = PlatformKit::parseISO8601(reader.requiredString("createdAt"));
     if (!createdAt)
         throw RecordingError::invalid(reader.pathOf("createdAt") + ": must be an ISO 8601 date.");
@@ -74,6 +79,8 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.processID = reader.optionalInt32("processID");
     manifest.windowID = reader.optionalUInt32("windowID");
     manifest.cursorStart = reader.optionalObject("cursorStart");
+    if (manifest.cursorStart)
+        CursorStart::fromJSON(*reader.member("cursorStart"), reader.pathOf("cursorStart"));
     manifest.desktop = reader.optionalObject("desktop");
     manifest.windowTrackFile = reader.optionalString("windowTrackFile");
     return manifest;

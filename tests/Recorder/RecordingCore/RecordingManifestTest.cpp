@@ -1,3 +1,4 @@
+#include "Recorder/RecordingCore/CursorStart.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingCore/RecordingManifest.h"
 #include "Recorder/RecordingCore/SessionStore.h"
@@ -93,6 +94,51 @@ TEST(RecordingManifest, ReadingRefusesMissingRequiredKeysAndBadWords) {
         SCOPED_TRACE(key);
         EXPECT_THROW(readWith(key, value), RecordingError);
     }
+}
+
+TEST(RecordingManifest, CaptureAndPointerStartAreReadByTheirOwnReaders) {
+    struct Case {
+        std::string name;
+        std::string key;
+        JSONValue value;
+        std::string message;
+    };
+    JSONObject noPixels = capture();
+    noPixels.remove("pixelWidth");
+    JSONObject textWidth = capture();
+    textWidth.set("width", JSONValue("800"));
+    const JSONValue window(JSONObject{{"x", 10}, {"y", 20}});
+    const std::vector<Case> cases = {
+        {"empty capture", "capture", JSONValue(JSONObject()), "manifest.capture.x: is required."},
+        {"capture without pixel width", "capture", JSONValue(noPixels),
+         "manifest.capture.pixelWidth: is required."},
+        {"capture width as text", "capture", JSONValue(textWidth), "manifest.capture.width: must be a number."},
+        {"empty pointer start", "cursorStart", JSONValue(JSONObject()),
+         "manifest.cursorStart.source: is required."},
+        {"pointer start of an unknown source", "cursorStart",
+         JSONValue(JSONObject{{"source", "elsewhere"}, {"window", window}, {"shape", "arrow"}}),
+         "manifest.cursorStart.source: \"elsewhere\" is not one of its words."},
+        {"pointer start without a point", "cursorStart",
+         JSONValue(JSONObject{{"source", "explicit"}, {"shape", "arrow"}}),
+         "manifest.cursorStart.window: is required."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readWith(c.key, c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
+
+    // What the readers accept is kept as it was written.
+    auto take = manifest();
+    const JSONValue start = CursorStart::explicitPoint(10, 20).json();
+    take.cursorStart = *start.objectValue();
+    const RecordingManifest back = RecordingManifest::fromJSON(take.json(), "manifest");
+    EXPECT_EQ(back.cursorStart, take.cursorStart);
+    EXPECT_EQ(back.capture(), capture());
 }
 
 TEST(RecordingManifest, NestedRecordsReadBack) {
