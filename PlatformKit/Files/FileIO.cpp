@@ -14,26 +14,6 @@ namespace PlatformKit {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 void writeAll(int fd, std::string_view bytes, const std::string& step) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -94,7 +74,7 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) 
     return readToEnd(fd.get(), "Could not read " + path.string(), std::numeric_limits<std::uint64_t>::max());
 }
 
-std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+FileDescriptor openRegularFile(const std::filesystem::path& path) {
     const std::string step = "Could not read " + path.string();
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -106,6 +86,15 @@ std::string readRegularFile(const std::filesystem::path& path, std::uint64_t max
         throw SystemError(step, EISDIR);
     if (!S_ISREG(info.st_mode))
         throw SystemError(step, EINVAL);
+    return fd;
+}
+
+std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    const std::string step = "Could not read " + path.string();
+    const FileDescriptor fd = openRegularFile(path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw SystemError(step, errno);
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
         throw SystemError(step, EFBIG);
     return readToEnd(fd.get(), step, maxBytes);

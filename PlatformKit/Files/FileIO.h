@@ -1,4 +1,6 @@
 #pragma once
+#include "PlatformKit/Files/FileDescriptor.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,6 +23,10 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 // <path>: ...") with the open's error, EISDIR for a folder, EINVAL for any other kind of
 // file, or EFBIG above maxBytes.
 std::string readRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes);
+
+// Opens a file for reading as readRegularFile does, for a caller that reads it piece by
+// piece: without blocking, and only when it is a regular file (the same errors).
+FileDescriptor openRegularFile(const std::filesystem::path& path);
 
 // Writes bytes to path through a temporary file beside it (created exclusively, with
 // mode), fsync, rename and a fsync of the folder. The old file stays whole on a crash,

@@ -1,5 +1,6 @@
 #include "Recorder/RecordingCore/DesktopRecordingLock.h"
 
+#include "DodedaZid/JSON/JSNumbers.h"
 #include "PlatformKit/Files/FileDescriptor.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
@@ -25,6 +26,8 @@ namespace RecordingCore {
 namespace {
 
 constexpr std::size_t maximumNameCharacters = 64;
+// A record is four short lines; anything longer is not one of ours.
+constexpr std::size_t largestRecord = 65536;
 
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> pieces;
@@ -104,7 +107,7 @@ std::optional<DesktopRecordingLock::Holder> DesktopRecordingLock::holder(const s
                                                                          const std::string& name) {
     std::string text;
     try {
-        text = PlatformKit::readFile(directory / name);
+        text = PlatformKit::readRegularFile(directory / name, largestRecord);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -122,9 +125,15 @@ std::optional<DesktopRecordingLock::Holder> DesktopRecordingLock::holder(const s
     if (pieces.size() >= 3 && !pieces[2].empty())
         holder.copy = characterPrefix(pieces[2], maximumNameCharacters);
     if (pieces.size() >= 4)
-        if (const auto seconds = secondsText(pieces[3]))
-            holder.since = std::chrono::system_clock::time_point(
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(*seconds)));
+        if (const auto seconds = secondsText(pieces[3])) {
+            // A moment that the clock cannot hold is no moment this program wrote: the
+            // record is stale.
+            const auto ticks = DodedaZid::checkedInt64(
+                std::round(*seconds * std::chrono::system_clock::period::den / std::chrono::system_clock::period::num));
+            if (!ticks)
+                return std::nullopt;
+            holder.since = std::chrono::system_clock::time_point(std::chrono::system_clock::duration(*ticks));
+        }
     return holder;
 }
 
@@ -134,7 +143,10 @@ std::string DesktopRecordingLock::busyMessage(const std::filesystem::path& direc
     if (const auto live = holder(directory, takeLockName)) {
         who = live->name + " (process " + std::to_string(live->processID);
         if (live->since)
-            who += ", for " + ScreenReservation::span(std::chrono::duration<double>(now - *live->since).count());
+            // In floating point: the difference of two far-apart moments does not fit the clock.
+            who += ", for " + ScreenReservation::span(
+                                  std::chrono::duration<double>(now.time_since_epoch()).count() -
+                                  std::chrono::duration<double>(live->since->time_since_epoch()).count());
         who += ")";
     }
     return "Another recording session holds the recorder lock of " + RecorderFolders::copyName() + ": " + who +

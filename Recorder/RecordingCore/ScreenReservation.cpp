@@ -28,6 +28,8 @@ namespace {
 using PlatformKit::FileDescriptor;
 
 constexpr int openFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+// A record is one short line of JSON; anything longer is not one of ours.
+constexpr std::size_t largestRecord = 65536;
 
 double secondsSince1970(ScreenReservation::Time time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
@@ -92,34 +94,72 @@ auto withLine(const std::filesystem::path& directory, Work work) {
     return work();
 }
 
-// The numbers of the live tickets, ascending. Tickets nobody holds any more are deleted.
-std::vector<std::int64_t> listLine(const std::filesystem::path& directory, std::optional<std::int64_t> own) {
-    std::vector<std::int64_t> numbers;
+// Removes an entry named like a ticket that is no ticket file (a folder, a link, a FIFO):
+// no waiter can ever hold it, and its name would stop the next waiter from making its
+// ticket. A folder with entries of its own is left in place; its number is skipped.
+void removeForeignEntry(const std::filesystem::path& path, const struct stat& info) {
+    if (S_ISDIR(info.st_mode))
+        ::rmdir(path.c_str());
+    else
+        ::unlink(path.c_str());
+}
+
+struct Line {
+    // The numbers of the live tickets, ascending.
+    std::vector<std::int64_t> live;
+    // The highest number any entry of the folder bears, live or not.
+    std::int64_t highest = 0;
+};
+
+// The line as the folder shows it. Tickets nobody holds any more are deleted, and so are
+// entries named like tickets that are not ticket files.
+Line listLine(const std::filesystem::path& directory, std::optional<std::int64_t> own) {
+    Line line;
+    std::vector<std::int64_t>& numbers = line.live;
     std::error_code error;
     std::filesystem::directory_iterator entries(directory / ScreenReservation::queueFolderName, error);
     if (error)
-        return numbers;
-    for (const auto& entry : entries) {
-        const auto number = ticketNumber(entry.path().filename().string());
+        return line;
+    for (auto entry = entries; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error)
+            break;
+        const auto number = ticketNumber(entry->path().filename().string());
         if (!number)
             continue;
         if (number == own) {
             numbers.push_back(*number);
+            line.highest = std::max(line.highest, *number);
             continue;
         }
-        FileDescriptor ticket(::open(entry.path().c_str(), openFlags));
-        if (!ticket.isOpen())
+        struct stat info {};
+        if (::lstat(entry->path().c_str(), &info) != 0)
             continue;
+        if (!S_ISREG(info.st_mode)) {
+            removeForeignEntry(entry->path(), info);
+            if (::lstat(entry->path().c_str(), &info) == 0)
+                line.highest = std::max(line.highest, *number);
+            continue;
+        }
+        FileDescriptor ticket(::open(entry->path().c_str(), openFlags | O_NONBLOCK));
+        if (!ticket.isOpen()) {
+            // Ignored, but its name is still taken.
+            line.highest = std::max(line.highest, *number);
+            continue;
+        }
         if (::flock(ticket.get(), LOCK_EX | LOCK_NB) == 0) {
             // Its waiter is gone: the lock died with it.
-            ::unlink(entry.path().c_str());
+            if (::unlink(entry->path().c_str()) != 0)
+                line.highest = std::max(line.highest, *number);
             ::flock(ticket.get(), LOCK_UN);
         } else if (errno == EWOULDBLOCK) {
             numbers.push_back(*number);
+            line.highest = std::max(line.highest, *number);
+        } else {
+            line.highest = std::max(line.highest, *number);
         }
     }
     std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return line;
 }
 
 // The first non-empty line of a text, at most 80 characters; none when there is none.
@@ -232,8 +272,8 @@ ScreenReservation::Waiter::Waiter(Claim claim, std::filesystem::path directory, 
     }
     const Holder record = Holder::of(claim_, now);
     withLine(directory_, [&] {
-        const auto numbers = listLine(directory_, std::nullopt);
-        const std::int64_t number = numbers.empty() ? 1 : numbers.back() + 1;
+        // Above every live ticket, and above any name that is still in the way.
+        const std::int64_t number = listLine(directory_, std::nullopt).highest + 1;
         FileDescriptor ticket(::open(ticketPath(directory_, number).c_str(), openFlags | O_CREAT, 0600));
         if (!ticket.isOpen())
             throw RecordingError::io("Cannot open a ticket for the screen", errno);
@@ -247,7 +287,7 @@ ScreenReservation::Waiter::Waiter(Claim claim, std::filesystem::path directory, 
 }
 
 bool ScreenReservation::Waiter::lookAtLine() {
-    const auto numbers = withLine(directory_, [&] { return listLine(directory_, number_); });
+    const auto numbers = withLine(directory_, [&] { return listLine(directory_, number_).live; });
     const auto ahead = std::count_if(numbers.begin(), numbers.end(), [&](std::int64_t n) { return n < number_; });
     place_ = static_cast<std::int64_t>(ahead) + 1;
     return ahead == 0;
@@ -343,7 +383,7 @@ ScreenReservation ScreenReservation::reserve(const Claim& claim, const std::file
 std::optional<ScreenReservation::Holder> ScreenReservation::holder(const std::filesystem::path& directory) {
     std::optional<Holder> record;
     try {
-        const auto text = PlatformKit::readFile(directory / lockName);
+        const auto text = PlatformKit::readRegularFile(directory / lockName, largestRecord);
         if (text.empty())
             return std::nullopt;
         record = Holder::fromJSON(parseRecordText(text, lockName), lockName);

@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t chunkBytes = 65536;
 constexpr std::size_t longestUnfinishedLine = 1048576;
 constexpr std::size_t mostEvents = 2000000;
+// The largest export map that is read: far more scenes than any take has.
+constexpr std::size_t largestExportMap = 16777216;
 
 // Decimal text with an optional sign and nothing else.
 std::optional<std::int64_t> decimal(std::string_view text) {
@@ -41,7 +43,7 @@ std::optional<std::int64_t> decimal(std::string_view text) {
 }
 
 CursorExportMap readExportMap(const std::filesystem::path& file) {
-    const JSONValue json = parseRecordText(PlatformKit::readFile(file), "exportMap");
+    const JSONValue json = parseRecordText(PlatformKit::readRegularFile(file, largestExportMap), "exportMap");
     const JSONValue::Array* entries = json.arrayValue();
     if (!entries)
         throw RecordingError::invalid("exportMap: must be an array.");
@@ -112,9 +114,7 @@ private:
 };
 
 std::vector<KeptEvent> readJournal(const std::filesystem::path& file, const CursorExportMap& map) {
-    PlatformKit::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen())
-        throw PlatformKit::SystemError("Could not read " + file.string(), errno);
+    const PlatformKit::FileDescriptor fd = PlatformKit::openRegularFile(file);
     std::vector<KeptEvent> kept;
     JournalReader reader(map, kept);
     std::string buffer;

@@ -1,4 +1,5 @@
 // The pointer track exporter on a take folder's journal and export map.
+#include "PlatformKit/System/SystemError.h"
 #include "PointerTestSupport.h"
 #include "Recorder/RecordingCore/CursorTrackDocument.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
@@ -195,6 +196,26 @@ TEST(CursorTrackExporter, RefusesMapsAndJournalsItCannotUseAndWritesNothing) {
     }
     const TemporaryFolder empty;
     EXPECT_ANY_THROW(CursorTrackExporter::exportTrack(empty.path(), transform, std::nullopt));
+}
+
+TEST(CursorTrackExporter, ReadsTheMapAndTheJournalOnlyFromRegularFiles) {
+    const std::string event = lines({journal("pointer.move", 10, 1, CursorPoint{1, 1})});
+    for (const char* name : {"export-map.json", "events.jsonl"}) {
+        for (const char* kind : {"a link to /dev/zero", "a FIFO"}) {
+            SCOPED_TRACE(std::string(name) + " as " + kind);
+            const Take take(twoScenes, event);
+            const auto file = take.folder.path() / name;
+            std::filesystem::remove(file);
+            if (std::string(kind) == "a FIFO")
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            else
+                std::filesystem::create_symlink("/dev/zero", file);
+            EXPECT_THAT([&] { CursorTrackExporter::exportTrack(take.folder.path(), transform, std::nullopt); },
+                        ThrowsMessage<PlatformKit::SystemError>(
+                            StrEq("Could not read " + file.string() + ": Invalid argument")));
+            EXPECT_FALSE(std::filesystem::exists(take.track()));
+        }
+    }
 }
 
 TEST(CursorTrackExporter, AnEarlierTrackIsReplacedWhole) {

@@ -192,3 +192,30 @@ TEST(DesktopRecordingLock, HolderRecordsAreReadWithoutTrust) {
                   ") of the demo copy of Wendlorin. Only one take at a time may (decision 0099). Nothing was changed. "
                   "Use virtual or CDP input in a window take, or wait until that take stops.");
 }
+
+TEST(DesktopRecordingLock, AMomentTheClockCannotHoldMakesTheRecordStale) {
+    TemporaryFolder folder;
+    const auto directory = folder.path();
+    const std::string self = std::to_string(::getpid());
+    for (const char* since : {"-1e300", "1e300", "-9.3e9", "9.3e9"}) {
+        SCOPED_TRACE(since);
+        PlatformKit::writeFileAtomically(directory / "recorder.lock", self + "\nrecorder\nc\n" + since + "\n");
+        EXPECT_EQ(DesktopRecordingLock::holder(directory, "recorder.lock"), std::nullopt);
+        EXPECT_EQ(DesktopRecordingLock::busyMessage(directory, Clock::now()),
+                  "Another recording session holds the recorder lock of " + RecorderFolders::copyName() +
+                      ": another process" + busyTail);
+    }
+    // The farthest past the clock holds is a moment; the time since it is told in minutes.
+    PlatformKit::writeFileAtomically(directory / "recorder.lock", self + "\nrecorder\nc\n-9.2e9\n");
+    const auto message = DesktopRecordingLock::busyMessage(directory, Clock::now());
+    EXPECT_NE(message.find(": recorder (process " + self + ", for "), std::string::npos) << message;
+}
+
+TEST(DesktopRecordingLock, ARecordThatIsNoRegularFileIsNoHolder) {
+    TemporaryFolder folder;
+    const auto directory = folder.path();
+    ASSERT_EQ(::mkfifo((directory / "recorder.lock").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", directory / "real-input.lock");
+    EXPECT_EQ(DesktopRecordingLock::holder(directory, "recorder.lock"), std::nullopt);
+    EXPECT_EQ(DesktopRecordingLock::holder(directory, "real-input.lock"), std::nullopt);
+}

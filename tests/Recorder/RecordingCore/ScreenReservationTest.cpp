@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace RecordingCore;
@@ -348,4 +349,28 @@ TEST(ScreenReservation, AKilledHoldersScreenGoesToTheFirstInLine) {
     ASSERT_TRUE(reservation);
     EXPECT_TRUE(waiter.hasLeft());
     EXPECT_EQ(ScreenReservation::holder(d)->processID, ::getpid());
+}
+
+TEST(ScreenReservation, EntriesNamedLikeTicketsThatAreNoTicketFilesNeverWedgeTheLine) {
+    TemporaryFolder folder;
+    const auto d = folder / "d";
+    const auto queue = d / "screen-queue";
+    fs::create_directories(queue / "0000000001.json");
+    fs::create_directories(queue / "0000000003.json" / "inside");
+    fs::create_symlink("/dev/zero", queue / "0000000002.json");
+    ASSERT_EQ(::mkfifo((queue / "0000000004.json").c_str(), 0600), 0);
+    fs::create_symlink(queue / "nowhere", queue / "0000000005.json");
+
+    // The first look removes what it can; a folder with entries of its own stays, and its
+    // number is passed over.
+    ScreenReservation::Waiter waiter(Claim{}, d, Clock::now());
+    EXPECT_EQ(waiter.number(), 4);
+    EXPECT_EQ(queueFiles(d), (std::vector<std::string>{"0000000003.json", "0000000004.json"}));
+    EXPECT_TRUE(waiter.tryTake(Clock::now()));
+    EXPECT_EQ(queueFiles(d), std::vector<std::string>{"0000000003.json"});
+
+    // A FIFO or a link in place of the screen's record is no holder.
+    fs::remove(d / "screen.lock");
+    ASSERT_EQ(::mkfifo((d / "screen.lock").c_str(), 0600), 0);
+    EXPECT_EQ(ScreenReservation::holder(d), std::nullopt);
 }
