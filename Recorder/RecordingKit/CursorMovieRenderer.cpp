@@ -188,21 +188,46 @@ void composeFrame(const PixelPicture& source, const CursorPlayback& playback, st
     canvas.flush();
 }
 
+void dropClosedStages(MenuStageCache& stages, const CursorPlayback& playback, std::int64_t t) {
+    std::erase_if(stages, [&](const auto& entry) {
+        return std::none_of(playback.menus().begin(), playback.menus().end(), [&](const CursorMenuShow& show) {
+            return show.start == entry.first && show.end > t;
+        });
+    });
+}
+
 namespace {
 
 std::string dimension(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " \u00D7 " + std::to_string(height);
 }
 
-// The next master frame, which must have a picture and come after the one before.
-std::optional<MovieFrame> decodeNext(MovieFrameReader& reader, std::int64_t& lastTime) {
+// The next master frame, which must have a picture of the master's size and come after
+// the one before.
+std::optional<MovieFrame> decodeNext(MovieFrameReader& reader, std::int64_t& lastTime, std::int64_t width,
+                                     std::int64_t height) {
     auto frame = reader.next();
     if (!frame)
         return std::nullopt;
     if (!frame->pts || *frame->pts <= lastTime || frame->picture.empty())
         throw RecordingError::io("Master contains an invalid or out-of-order video frame.");
+    // Drawn into a movie of the first size, a frame of another size would lose its edges
+    // or gain black ones.
+    if (frame->width != width || frame->height != height)
+        throw RecordingError::invalid("The master's picture size changes from " + dimension(width, height) +
+                                      " to " + dimension(frame->width, frame->height) +
+                                      " during the movie. Export tutorial.mov at one size, then render again.");
     lastTime = *frame->pts;
     return frame;
+}
+
+// "Cannot start cursor export." with the system's reason why the movie cannot be made.
+RecordingError cannotStart(int error) {
+    return RecordingError::io("Cannot start cursor export: " + PlatformKit::errnoText(error) + ".");
+}
+
+RecordingError refusingToOverwrite(const std::string& outputName) {
+    return RecordingError::io("Refusing to overwrite " + outputName + ". Choose a new output name.");
 }
 
 std::string descriptionOf(const std::exception& error) {
@@ -223,20 +248,27 @@ std::filesystem::path render(const std::filesystem::path& directory,
         throw RecordingError::invalid("Invalid renderer output name or FPS.");
 
     const std::filesystem::path trackFile = track.value_or(directory / CursorTrackDocument::fileName);
-    struct stat status {};
-    if (::stat(trackFile.c_str(), &status) != 0)
-        throw PlatformKit::SystemError("Could not read the attributes of " + trackFile.string(), errno);
-    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > largestTrack)
-        throw RecordingError::invalid("Cursor track exceeds 256 MiB.");
-    CursorPlayback playback(CursorTrackDocument::decode(PlatformKit::readFile(trackFile)));
+    std::string trackText;
+    try {
+        trackText = PlatformKit::readRegularFile(trackFile, largestTrack);
+    } catch (const PlatformKit::SystemError& error) {
+        if (error.error() == EFBIG)
+            throw RecordingError::invalid("Cursor track exceeds 256 MiB.");
+        throw;
+    }
+    CursorPlayback playback(CursorTrackDocument::decode(trackText));
+    trackText = {};
     const CursorTrackDocument& document = playback.document();
     if (document.video != "tutorial.mov")
         throw RecordingError::invalid(
             "Render against this session's clean tutorial.mov, not an arbitrary video path.");
 
     const std::filesystem::path output = directory / outputName;
+    struct stat status {};
     if (::lstat(output.c_str(), &status) == 0)
-        throw RecordingError::io("Refusing to overwrite " + outputName + ". Choose a new output name.");
+        throw refusingToOverwrite(outputName);
+    if (errno != ENOENT)
+        throw cannotStart(errno);
 
     MovieFrameReader master(directory / "tutorial.mov");
     if (master.videoTrackCount() == 0)
@@ -264,17 +296,15 @@ std::filesystem::path render(const std::filesystem::path& directory,
     try {
         writer.start();
     } catch (const PlatformKit::SystemError& error) {
-        if (error.error() == EEXIST || error.error() == ELOOP)
-            throw RecordingError::io("Refusing to overwrite " + outputName + ". Choose a new output name.");
-        throw RecordingError::io("Cannot start cursor export.");
-    } catch (const RecordingError&) {
-        throw RecordingError::io("Cannot start cursor export.");
+        throw cannotStart(error.error());
+    } catch (const RecordingError& error) {
+        throw RecordingError::io("Cannot start cursor export: " + error.description());
     }
     const auto glyphs = CursorArtwork::glyphs(document.cursorSize);
     const PixelPicture clickRing = CursorArtwork::clickRing();
     MenuStageCache stages;
     std::int64_t lastTime = -1;
-    std::optional<MovieFrame> pending = decodeNext(master, lastTime);
+    std::optional<MovieFrame> pending = decodeNext(master, lastTime, width, height);
     const PointerburnSchedule schedule(fps, document.durationNanoseconds);
     checkCancellation(stop);
 
@@ -286,12 +316,13 @@ std::filesystem::path render(const std::filesystem::path& directory,
         // The latest master frame presented at or before t, held until a newer one is due.
         while (pending && *pending->pts <= t) {
             current = std::move(pending->picture);
-            pending = decodeNext(master, lastTime);
+            pending = decodeNext(master, lastTime, width, height);
         }
         const PixelPicture* picture = !current.empty() ? &current : pending ? &pending->picture : nullptr;
         if (!picture)
             throw RecordingError::io("No decoded frame at the required time.");
         composeFrame(*picture, playback, t, clickRing, stages, menuScale, glyphs, frame);
+        dropClosedStages(stages, playback, t);
         writer.append(frame, t);
         const auto next = schedule.next(t, pending ? pending->pts : std::nullopt);
         if (!next)
@@ -300,7 +331,14 @@ std::filesystem::path render(const std::filesystem::path& directory,
         checkCancellation(stop);
     }
     checkCancellation(stop);
-    writer.finish(document.durationNanoseconds);
+    try {
+        writer.finish(document.durationNanoseconds);
+    } catch (const PlatformKit::SystemError& error) {
+        // Another run gave the name to a movie of its own while this one was written.
+        if (error.error() == EEXIST)
+            throw refusingToOverwrite(outputName);
+        throw;
+    }
 
     VideoValidator::Request request;
     request.url = output;

@@ -43,6 +43,10 @@ std::optional<std::pair<std::int64_t, std::int64_t>> pixelSize(const std::filesy
 // Each menu showing's drawn stage, by the showing's start, made once per render.
 using MenuStageCache = std::map<std::int64_t, CursorArtwork::MenuStage>;
 
+// Lets go of the stages of the showings that have ended by time t, for a caller whose
+// times only grow: 300 menus of a long take must not all stay in memory.
+void dropClosedStages(MenuStageCache& stages, const RecordingCore::CursorPlayback& playback, std::int64_t t);
+
 // One output frame at time t: the master picture with, on top, the fading rings of recent
 // clicks and either the pointer glyph at its recorded point or, while a menu shows, the
 // drawn menu with its veil, bar, panels, press pulses and the pointer travelling through

@@ -1,6 +1,7 @@
 #include "Recorder/RecordingKit/MovieFrames.h"
 
 #include "PlatformKit/Files/FileDescriptor.h"
+#include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/SystemError.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
@@ -13,11 +14,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace RecordingKit {
@@ -70,6 +76,16 @@ PacketPointer newPacket() {
     if (!packet)
         throw RecordingError::io("Out of memory for a movie sample.");
     return packet;
+}
+
+// How many pictures a decoder or encoder may hold at once for its own parallel work:
+// enough for smooth work at screen sizes, fewer as pictures grow, and never more because
+// the machine has more cores, so that memory stays flat.
+int picturesInFlight(int width, int height) {
+    constexpr double budget = 16.0 * 1920 * 1080;
+    const double pixels = std::max(1.0, static_cast<double>(width) * height);
+    const int byCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(static_cast<int>(budget / pixels), 2, std::min(8, std::max(2, byCores)));
 }
 
 } // namespace
@@ -200,7 +216,7 @@ MovieFrameReader::DecoderStart MovieFrameReader::startDecoding() {
     if (!s.decoder || avcodec_parameters_to_context(s.decoder.get(), parameters) < 0)
         return DecoderStart::unavailable;
     s.decoder->pkt_timebase = s.video()->time_base;
-    s.decoder->thread_count = 0;
+    s.decoder->thread_count = picturesInFlight(parameters->width, parameters->height);
     if (avcodec_open2(s.decoder.get(), codec, nullptr) < 0)
         return DecoderStart::failed;
     s.packet = newPacket();
@@ -306,7 +322,73 @@ std::int64_t seekBytes(void* opaque, std::int64_t offset, int whence) {
     return result < 0 ? AVERROR(errno) : result;
 }
 
+constexpr std::string_view temporaryPrefix = ".unfinished-";
+constexpr std::string_view temporarySuffix = ".mov";
+constexpr std::size_t temporaryDigits = 16;
+
+// Removes the unfinished movies of writers that are gone: their lock died with them. A
+// live writer holds its lock from the moment it made the file (see createTemporary).
+void removeAbandoned(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return;
+    for (auto entry = entries; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (error)
+            return;
+        const std::filesystem::path path = entry->path();
+        if (!MovieFrameWriter::isTemporaryName(path.filename().string()))
+            continue;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        PlatformKit::FileDescriptor file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!file.isOpen() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlink(path.c_str());
+    }
+}
+
+// Creates a new temporary file in the folder, locked. A remover that opened the name
+// before the lock was taken removes the file before it lets go of the lock, so a file
+// found without links once locked is made again under a new name.
+PlatformKit::FileDescriptor createTemporary(const std::filesystem::path& folder, const std::filesystem::path& movie,
+                                            std::filesystem::path& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint64_t number = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+        char digits[temporaryDigits + 1];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(number));
+        temporary = folder / (std::string(temporaryPrefix) + digits + std::string(temporarySuffix));
+        PlatformKit::FileDescriptor file(
+            ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.isOpen()) {
+            if (errno == EEXIST)
+                continue;
+            throw PlatformKit::SystemError("Could not create " + movie.string(), errno);
+        }
+        while (::flock(file.get(), LOCK_EX) != 0)
+            if (errno != EINTR)
+                throw PlatformKit::SystemError("Could not create " + movie.string(), errno);
+        struct stat status {};
+        if (::fstat(file.get(), &status) != 0)
+            throw PlatformKit::SystemError("Could not create " + movie.string(), errno);
+        if (status.st_nlink > 0)
+            return file;
+    }
+    throw PlatformKit::SystemError("Could not create " + movie.string(), EEXIST);
+}
+
 } // namespace
+
+bool MovieFrameWriter::isTemporaryName(std::string_view name) {
+    if (name.size() != temporaryPrefix.size() + temporaryDigits + temporarySuffix.size() ||
+        !name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix))
+        return false;
+    const std::string_view digits = name.substr(temporaryPrefix.size(), temporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 struct MovieFrameWriter::State {
     VideoEncodingSettings settings;
@@ -321,6 +403,8 @@ struct MovieFrameWriter::State {
     AVStream* stream = nullptr;
     OutputFile file;
     AVIOContext* io = nullptr;
+    // The hidden file the movie is written into until it is complete.
+    std::filesystem::path temporary;
     bool created = false;
     bool headerWritten = false;
     bool finished = false;
@@ -391,7 +475,10 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
     e.time_base = nanosecond;
     e.sample_aspect_ratio = {1, 1};
     e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    e.thread_count = 0;
+    // Threads work inside one picture (slices, wavefronts) rather than on more pictures
+    // at once, and look-ahead is bounded, so more cores never mean more pictures held.
+    const int inFlight = picturesInFlight(e.width, e.height);
+    e.thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     if (settings.bt709sRGBTags) {
         e.color_primaries = AVCOL_PRI_BT709;
         e.color_trc = AVCOL_TRC_IEC61966_2_1;
@@ -399,7 +486,11 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
         e.color_range = AVCOL_RANGE_MPEG;
     }
     if (const auto& compression = settings.compression) {
-        e.pix_fmt = AV_PIX_FMT_YUV420P;
+        // A 4:2:0 picture has a whole number of colour samples for every two pixels each
+        // way, so an odd width or height cannot be coded in it, not even with a cropping
+        // window (it crops in steps of two). Full-resolution colour takes every size.
+        const bool oddSize = e.width % 2 != 0 || e.height % 2 != 0;
+        e.pix_fmt = oddSize ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
         e.framerate = {static_cast<int>(compression->expectedSourceFrameRate), 1};
         e.gop_size = static_cast<int>(compression->maxKeyFrameInterval);
         if (!compression->allowFrameReordering)
@@ -409,13 +500,20 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
             if (compression->averageBitRate)
                 e.bit_rate = *compression->averageBitRate;
             if (compression->h264HighProfile)
-                av_opt_set(e.priv_data, "profile", "high", 0);
+                av_opt_set(e.priv_data, "profile", oddSize ? "high444" : "high", 0);
+            const std::string parameters = "sliced-threads=1:sync-lookahead=0:rc-lookahead=" +
+                                           std::to_string(inFlight);
+            av_opt_set(e.priv_data, "x264-params", parameters.c_str(), 0);
         } else {
             if (compression->quality)
                 av_opt_set_double(e.priv_data, "crf", VideoEncoding::hevcRateFactor(*compression->quality),
                                   0);
+            // libx265 writes its messages to standard error itself; it stays silent, and
+            // a failure to open reaches the caller as the movie library's one error.
             const std::string parameters =
-                std::string("log-level=error") + (compression->allowFrameReordering ? "" : ":bframes=0");
+                "log-level=none:frame-threads=1:pools=" + std::to_string(e.thread_count) +
+                ":rc-lookahead=" + std::to_string(inFlight) +
+                (compression->allowFrameReordering ? "" : ":bframes=0");
             av_opt_set(e.priv_data, "x265-params", parameters.c_str(), 0);
         }
     } else {
@@ -442,11 +540,9 @@ void MovieFrameWriter::start() {
     State& s = *state_;
     if (!s.encoder)
         throw RecordingError::io("The movie has no video input.");
-    const std::string path = movie_.string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw PlatformKit::SystemError("Could not create " + path, errno);
-    s.file.fd = PlatformKit::FileDescriptor(fd);
+    const std::filesystem::path folder = movie_.parent_path().empty() ? "." : movie_.parent_path();
+    removeAbandoned(folder);
+    s.file.fd = createTemporary(folder, movie_, s.temporary);
     s.created = true;
 
     if (const int result = avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr); result < 0)
@@ -534,8 +630,16 @@ void MovieFrameWriter::finish(std::int64_t end) {
             s.fail("Cannot finish the movie", s.io->error);
         if (::fsync(s.file.fd.get()) != 0)
             throw PlatformKit::SystemError("Could not write " + movie_.string(), errno);
-        s.file.fd.reset();
+        // Complete: it takes its name, unless that name has been taken meanwhile.
+        PlatformKit::renameExclusively(s.temporary, movie_);
         s.finished = true;
+        s.file.fd.reset();
+        const std::filesystem::path folder = movie_.parent_path().empty() ? "." : movie_.parent_path();
+        try {
+            PlatformKit::syncFolder(folder);
+        } catch (const PlatformKit::SystemError&) {
+            // The movie is in place and whole; only its name may not yet be on the disk.
+        }
     } catch (...) {
         cancel();
         throw;
@@ -546,8 +650,8 @@ void MovieFrameWriter::cancel() {
     State& s = *state_;
     if (s.finished || !s.created)
         return;
+    ::unlink(s.temporary.c_str());
     s.file.fd.reset();
-    ::unlink(movie_.c_str());
     s.created = false;
     s.headerWritten = false;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace RecordingKit {
 
@@ -59,6 +60,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Writes a movie into a hidden temporary file beside it (".unfinished-<random>.mov",
+// created exclusively with mode 0600 and kept locked while it is written) and gives it
+// its name only once it is complete, never over an existing file. A temporary that a
+// killed process left behind is unlocked, and the next writer in that folder removes it.
 class MovieFrameWriter {
 public:
     explicit MovieFrameWriter(std::filesystem::path movie);
@@ -68,22 +73,27 @@ public:
     MovieFrameWriter& operator=(const MovieFrameWriter&) = delete;
 
     // Opens the encoder for the settings; false when the encoder refuses them (a size it
-    // cannot encode, a missing encoder).
+    // cannot encode, a missing encoder). A width or height that a 4:2:0 picture cannot
+    // have (an odd one) is encoded with full-resolution colour (4:4:4) instead.
     bool addVideoInput(const VideoEncodingSettings& settings);
-    // Creates the movie file exclusively, with mode 0600 and never through a symbolic
-    // link, and writes its header. Throws PlatformKit::SystemError when the file cannot
-    // be created (EEXIST when the name is taken) and RecordingError io otherwise.
+    // Creates the temporary file and writes the movie's header. Throws
+    // PlatformKit::SystemError when the file cannot be created and RecordingError io
+    // otherwise.
     void start();
     // Encodes one picture of the input's size at a presentation time in nanoseconds,
     // later than the one before. Throws RecordingError io.
     void append(const PixelPicture& picture, std::int64_t pts);
-    // Ends the movie at `end`, which the last frame lasts up to, and closes the file.
-    // Throws RecordingError io; the file is then removed.
+    // Ends the movie at `end`, which the last frame lasts up to, and moves it to its name.
+    // Throws RecordingError io, and PlatformKit::SystemError when the name cannot be given
+    // (EEXIST when it is taken); the temporary file is then removed.
     void finish(std::int64_t end);
     // Removes the unfinished movie; nothing once finished.
     void cancel();
 
     const std::filesystem::path& movie() const { return movie_; }
+
+    // Whether a file name is one that a writer gives its unfinished movies.
+    static bool isTemporaryName(std::string_view name);
 
 private:
     struct State;

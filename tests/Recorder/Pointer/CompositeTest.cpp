@@ -189,6 +189,13 @@ TEST(ComposeFrame, AMenuShowingDrawsItsVeilBarAndPanelsAndAnArrowOnItsPath) {
     // After the showing the frame is the master with the I-beam again.
     const auto after = scene.compose(playback, 1000000000 + picture.totalNanoseconds(), glyphs);
     EXPECT_EQ(compare(after, quiet, {}).changed, 0);
+
+    // The drawn menu is kept while it shows and let go once it has closed for good.
+    const std::int64_t end = playback.menus().front().end;
+    CursorMovieRenderer::dropClosedStages(scene.stages, playback, end - 1);
+    EXPECT_EQ(scene.stages.size(), 1u);
+    CursorMovieRenderer::dropClosedStages(scene.stages, playback, end);
+    EXPECT_TRUE(scene.stages.empty());
 }
 
 } // namespace

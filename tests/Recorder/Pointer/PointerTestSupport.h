@@ -6,6 +6,8 @@
 #include "DodedaZid/JSON/JSONValue.h"
 #include "Recorder/RecordingCore/CursorTrackDocument.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +55,15 @@ inline std::string readText(const std::filesystem::path& file) {
     return text.str();
 }
 
+// The names of a folder's entries, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
@@ -63,12 +74,10 @@ struct Run {
     std::string errors;
 };
 
-// Runs a program (a path, or a name found on PATH) in a folder with the arguments, no
-// shell between; standard output and standard error are captured apart.
-inline Run run(const std::vector<std::string>& arguments, const std::filesystem::path& folder = ".") {
-    const TemporaryFolder capture;
-    const auto out = capture.path() / "out";
-    const auto err = capture.path() / "err";
+// Starts a program (a path, or a name found on PATH) in a folder with the arguments, no
+// shell between, its standard output and standard error going to the files given.
+inline pid_t start(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                   const std::filesystem::path& out = "/dev/null", const std::filesystem::path& err = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -86,8 +95,23 @@ inline Run run(const std::vector<std::string>& arguments, const std::filesystem:
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("could not start " + arguments.front());
+    return child;
+}
+
+// The wait status of a started program, once it has ended.
+inline int waitFor(pid_t child) {
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Runs a program to its end; standard output and standard error are captured apart.
+inline Run run(const std::vector<std::string>& arguments, const std::filesystem::path& folder = ".") {
+    const TemporaryFolder capture;
+    const auto out = capture.path() / "out";
+    const auto err = capture.path() / "err";
+    const int status = waitFor(start(arguments, folder, out, err));
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
 }
 

@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 using namespace RecordingCore;
@@ -45,6 +50,8 @@ TEST(Pointerburn, RefusesArgumentsWithItsMessagesAndExitStatus1) {
         {"an output in a folder",
          {"--directory", "a", "--output", "out/new.mov"},
          "Invalid renderer output name or FPS.\n"},
+        {"an empty folder name", {"--directory", ""}, usage},
+        {"an empty track name", {"--directory", "a", "--track", ""}, usage},
         {"a take without a track", {"--directory", "no-such-take"}, ""},
     };
     for (const auto& c : cases) {
@@ -56,8 +63,7 @@ TEST(Pointerburn, RefusesArgumentsWithItsMessagesAndExitStatus1) {
             EXPECT_EQ(result.errors, c.message);
         else
             EXPECT_THAT(result.errors,
-                        testing::MatchesRegex("Could not read the attributes of .*cursor-track.json: No "
-                                              "such file or directory\n"));
+                        testing::MatchesRegex("Could not read .*cursor-track.json: No such file or directory\n"));
     }
 }
 
@@ -106,6 +112,117 @@ TEST(Pointerburn, RendersATakeWithItsDefaultsAndPrintsTheNewMoviesPath) {
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.output, "");
     EXPECT_EQ(again.errors, "Refusing to overwrite tutorial-with-cursor.mov. Choose a new output name.\n");
+}
+
+// A take folder beside others, with a master long enough that a render is still
+// running when the test interrupts it.
+struct Take {
+    TemporaryFolder parent;
+    std::filesystem::path folder = parent.path() / "take-1";
+
+    explicit Take(double seconds = 1) {
+        std::filesystem::create_directory(folder);
+        PointerTests::MasterMovie master;
+        master.seconds = seconds;
+        PointerTests::makeMaster(folder / "tutorial.mov", master);
+        const auto duration = static_cast<std::int64_t>(seconds * 1e9);
+        const CursorTrackDocument track("tutorial.mov", 320, 240, duration, 24,
+                                        {move(0, 20, 20), move(duration - 100000000, 300, 200)});
+        PointerTests::writeText(folder / "cursor-track.json", track.encoded());
+    }
+
+    std::vector<std::string> names() const { return PointerTests::namesIn(folder); }
+
+    bool holdsUnfinishedMovie() const {
+        const auto all = names();
+        return std::any_of(all.begin(), all.end(), [](const std::string& name) {
+            return name.starts_with(".unfinished-") && name.ends_with(".mov");
+        });
+    }
+
+    // Starts a render and returns once it is writing its movie.
+    pid_t startWriting(const std::filesystem::path& errors) const {
+        const pid_t child =
+            PointerTests::start({PointerTests::pointerburnProgram().string(), "--directory", folder.string(),
+                                 "--codec", "h264"},
+                                ".", "/dev/null", errors);
+        while (!holdsUnfinishedMovie()) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+                throw std::runtime_error("the render ended before it was interrupted: " +
+                                         PointerTests::readText(errors));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return child;
+    }
+};
+
+TEST(Pointerburn, AnInterruptedRenderLeavesNoMovieAndNeverBlocksTheNextRun) {
+    const Take take(12);
+    const TemporaryFolder logs;
+    const std::vector<std::string> untouched = {"cursor-track.json", "tutorial.mov"};
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t child = take.startWriting(logs.path() / "errors");
+        ASSERT_EQ(::kill(child, signal), 0);
+        const int status = PointerTests::waitFor(child);
+        // The command ends as the signal would have ended it, after removing its movie.
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(PointerTests::readText(logs.path() / "errors"), "The operation was cancelled.\n");
+        EXPECT_EQ(take.names(), untouched);
+    }
+
+    // Killed outright, it leaves its unfinished movie under a hidden name of its own, which
+    // the next run neither mistakes for the output nor trips over, and removes.
+    const pid_t killed = take.startWriting(logs.path() / "errors");
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    PointerTests::waitFor(killed);
+    EXPECT_TRUE(take.holdsUnfinishedMovie());
+    EXPECT_FALSE(std::filesystem::exists(take.folder / "tutorial-with-cursor.mov"));
+
+    const PointerTests::Run next =
+        PointerTests::run({PointerTests::pointerburnProgram().string(), "--directory", take.folder.string(),
+                           "--fps", "30", "--codec", "h264"});
+    EXPECT_EQ(next.status, 0) << next.errors;
+    EXPECT_EQ(next.output, (take.folder / "tutorial-with-cursor.mov").string() + "\n");
+    EXPECT_EQ(take.names(), (std::vector<std::string>{"cursor-track.json", "tutorial-with-cursor.mov",
+                                                       "tutorial-with-cursor.mov.final-frame.png",
+                                                       "tutorial-with-cursor.mov.validation.json",
+                                                       "tutorial.mov"}));
+    const auto probe = PointerTests::probe(take.folder / "tutorial-with-cursor.mov");
+    EXPECT_EQ(*(*probe["streams"]->arrayValue())[0]["duration"]->stringValue(), "12.000000");
+}
+
+TEST(Pointerburn, SaysWhyItCouldNotStartOrPrintThePath) {
+    const Take take;
+    const std::string program = PointerTests::pointerburnProgram().string();
+
+    // A folder it may not write into. The superuser may write anywhere, so as the
+    // superuser the command runs as the unprivileged user "nobody".
+    std::vector<std::string> arguments = {program, "--directory", take.folder.string()};
+    if (::geteuid() == 0)
+        arguments.insert(arguments.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    ::chmod(take.parent.path().c_str(), 0755);
+    ::chmod(take.folder.c_str(), 0555);
+    for (const char* name : {"tutorial.mov", "cursor-track.json"})
+        ::chmod((take.folder / name).c_str(), 0644);
+    const PointerTests::Run readOnly = PointerTests::run(arguments);
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_EQ(readOnly.output, "");
+    EXPECT_EQ(readOnly.errors, "Cannot start cursor export: Permission denied.\n");
+    ::chmod(take.folder.c_str(), 0755);
+
+    // A good render whose path cannot be written out.
+    const TemporaryFolder logs;
+    const int status = PointerTests::waitFor(PointerTests::start(
+        {program, "--directory", take.folder.string()}, ".", "/dev/full", logs.path() / "errors"));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(PointerTests::readText(logs.path() / "errors"),
+              "The movie was written to " + (take.folder / "tutorial-with-cursor.mov").string() +
+                  ", but its path could not be printed: No space left on device.\n");
+    EXPECT_TRUE(std::filesystem::exists(take.folder / "tutorial-with-cursor.mov"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <functional>
 
 namespace {
 
@@ -404,6 +405,86 @@ TEST(CursorMovieRenderer, AReportThatCannotBeWrittenIsAWarning) {
     EXPECT_EQ(warnings.back().file, "pointer.mov.validation.json");
     EXPECT_EQ(modeOf(take.path() / "pointer.mov"), 0600u);
     EXPECT_TRUE(std::filesystem::is_directory(take.path() / "pointer.mov.validation.json"));
+}
+
+TEST(CursorMovieRenderer, ReadsTheTrackOnlyFromARegularFile) {
+    const TakeFolder take;
+    const auto track = take.path() / "cursor-track.json";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<std::filesystem::path> given;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", track); }, std::nullopt,
+         "Invalid argument"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(track.c_str(), 0600), 0); }, std::nullopt, "Invalid argument"},
+        {"a folder", [&] { std::filesystem::create_directory(track); }, std::nullopt, "Is a directory"},
+        {"a FIFO given as the edited track", [&] { ASSERT_EQ(::mkfifo(track.c_str(), 0600), 0); }, track,
+         "Invalid argument"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(track);
+        c.make();
+        EXPECT_THAT([&] { take.render("pointer.mov", RecordingCodec::h264, 30, c.given); },
+                    ThrowsMessage<PlatformKit::SystemError>(
+                        StrEq("Could not read " + track.string() + ": " + c.reason)));
+        EXPECT_EQ(PointerTests::namesIn(take.path()), (std::vector<std::string>{"cursor-track.json", "tutorial.mov"}));
+    }
+}
+
+TEST(CursorMovieRenderer, EncodesOddSizesWithEitherCodec) {
+    const TakeFolder take;
+    // An odd-sized clean master has full-resolution colour.
+    std::filesystem::remove(take.master_());
+    PointerTests::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=641x359:rate=30,format=yuv444p", "-t", "1", "-c:v", "libx264",
+                          "-pix_fmt", "yuv444p", "-bf", "0", take.master_().string()});
+    take.writeTrack(CursorTrackDocument("tutorial.mov", 641, 359, 1000000000, 24, clickingPointer()));
+    for (const auto& [codec, tag] : {std::pair{RecordingCodec::h264, "avc1"}, {RecordingCodec::hevc, "hvc1"}}) {
+        SCOPED_TRACE(tag);
+        const auto movie = take.render(std::string(tag) + ".mov", codec, 30);
+        const auto probe = PointerTests::probe(movie);
+        const auto& stream = videoStream(probe);
+        EXPECT_EQ(text(stream, "codec_tag_string"), tag);
+        EXPECT_EQ(*stream["width"]->numberValue(), 641);
+        EXPECT_EQ(*stream["height"]->numberValue(), 359);
+        const auto report = DodedaZid::JSONParser::parse(PointerTests::readText(movie.string() + ".validation.json"));
+        EXPECT_EQ(*report["pixelWidth"]->numberValue(), 641);
+        EXPECT_EQ(*report["pixelHeight"]->numberValue(), 359);
+    }
+}
+
+TEST(CursorMovieRenderer, RefusesAMasterWhoseSizeChangesAndLeavesNoMovie) {
+    const TakeFolder take;
+    // Two H.264 streams of different sizes, one after the other in one track.
+    const auto first = take.path() / "first.h264";
+    const auto second = take.path() / "second.h264";
+    for (const auto& [file, size] : {std::pair{first, "320x240"}, {second, "160x120"}})
+        PointerTests::ffmpeg({"-f", "lavfi", "-i", std::string("testsrc2=size=") + size + ":rate=30", "-t", "0.5",
+                              "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", file.string()});
+    PointerTests::writeText(take.path() / "joined.h264",
+                            PointerTests::readText(first) + PointerTests::readText(second));
+    std::filesystem::remove(take.master_());
+    PointerTests::ffmpeg({"-r", "30", "-i", (take.path() / "joined.h264").string(), "-c", "copy",
+                          take.master_().string()});
+    for (const auto& file : {first, second, take.path() / "joined.h264"})
+        std::filesystem::remove(file);
+
+    EXPECT_THAT([&] { take.render("pointer.mov", RecordingCodec::h264, 30); },
+                ThrowsMessage<RecordingError>(
+                    StrEq("The master's picture size changes from 320 \u00D7 240 to 160 \u00D7 120 during the "
+                          "movie. Export tutorial.mov at one size, then render again.")));
+    EXPECT_EQ(PointerTests::namesIn(take.path()), (std::vector<std::string>{"cursor-track.json", "tutorial.mov"}));
+}
+
+TEST(CursorMovieRenderer, SaysWhyTheMovieCannotBeMade) {
+    const TakeFolder take;
+    const std::string tooLong = std::string(300, 'n') + ".mov";
+    EXPECT_THAT([&] { take.render(tooLong, RecordingCodec::h264, 30); },
+                ThrowsMessage<RecordingError>(StrEq("Cannot start cursor export: File name too long.")));
+    EXPECT_EQ(PointerTests::namesIn(take.path()), (std::vector<std::string>{"cursor-track.json", "tutorial.mov"}));
 }
 
 TEST(CursorMovieRenderer, PixelSizeOfAMovieOrNone) {

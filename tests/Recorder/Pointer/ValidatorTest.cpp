@@ -10,6 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "PlatformKit/Files/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace {
@@ -246,20 +250,71 @@ TEST(FramePictures, TheSignatureIsTheMeanGreyOf32By18Cells) {
     EXPECT_TRUE(finalFrameSignature(PixelPicture()).empty());
 }
 
-TEST(MovieFrameWriter, RefusesSizesTheEncoderCannotTakeAndNamesThatExist) {
+// Writes a few grey frames of the writer's size.
+void writeFrames(MovieFrameWriter& writer, int width, int height) {
+    PixelPicture picture(width, height);
+    std::fill(picture.bytes.begin(), picture.bytes.end(), 0x80);
+    for (int i = 0; i < 3; ++i)
+        writer.append(picture, i * 100000000);
+}
+
+TEST(MovieFrameWriter, GivesTheMovieItsNameOnlyWhenCompleteAndNeverOverAnotherFile) {
     const TemporaryFolder folder;
-    MovieFrameWriter odd(folder.path() / "odd.mov");
-    EXPECT_FALSE(odd.addVideoInput(VideoEncoding::settings(RecordingCodec::h264, 63, 48, 30)));
+    const auto movie = folder.path() / "movie.mov";
+    {
+        MovieFrameWriter writer(movie);
+        ASSERT_TRUE(writer.addVideoInput(VideoEncoding::settings(RecordingCodec::h264, 64, 48, 30)));
+        writer.start();
+        writeFrames(writer, 64, 48);
+        // While it is written, the movie has no name but a hidden one of the writer's.
+        const auto names = PointerTests::namesIn(folder.path());
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(MovieFrameWriter::isTemporaryName(names[0])) << names[0];
+        writer.finish(300000000);
+    }
+    EXPECT_EQ(PointerTests::namesIn(folder.path()), std::vector<std::string>{"movie.mov"});
+    EXPECT_EQ(PointerTests::frameTimes(movie).size(), 3u);
+
+    // A file that took the name meanwhile stays as it is, and so does a link.
     PointerTests::writeText(folder.path() / "taken.mov", "x");
-    MovieFrameWriter taken(folder.path() / "taken.mov");
-    ASSERT_TRUE(taken.addVideoInput(VideoEncoding::settings(RecordingCodec::h264, 64, 48, 30)));
-    try {
-        taken.start();
-        ADD_FAILURE() << "started over an existing file";
-    } catch (const PlatformKit::SystemError& error) {
-        EXPECT_EQ(error.error(), EEXIST);
+    std::filesystem::create_symlink(folder.path() / "nowhere.mov", folder.path() / "linked.mov");
+    for (const char* name : {"taken.mov", "linked.mov"}) {
+        SCOPED_TRACE(name);
+        MovieFrameWriter writer(folder.path() / name);
+        ASSERT_TRUE(writer.addVideoInput(VideoEncoding::settings(RecordingCodec::hevc, 64, 48, 30)));
+        writer.start();
+        writeFrames(writer, 64, 48);
+        try {
+            writer.finish(300000000);
+            ADD_FAILURE() << "finished over an existing file";
+        } catch (const PlatformKit::SystemError& error) {
+            EXPECT_EQ(error.error(), EEXIST);
+        }
     }
     EXPECT_EQ(PointerTests::readText(folder.path() / "taken.mov"), "x");
+    EXPECT_EQ(PointerTests::namesIn(folder.path()), (std::vector<std::string>{"linked.mov", "movie.mov", "taken.mov"}));
+}
+
+TEST(MovieFrameWriter, RemovesOnlyTheUnfinishedMoviesOfWritersThatAreGone) {
+    const TemporaryFolder folder;
+    const auto abandoned = folder.path() / ".unfinished-0123456789abcdef.mov";
+    const auto held = folder.path() / ".unfinished-fedcba9876543210.mov";
+    const auto lookalike = folder.path() / ".unfinished-notours.mov";
+    for (const auto& file : {abandoned, held, lookalike})
+        PointerTests::writeText(file, "partial");
+    // A writer that is still at work holds the lock of its file.
+    PlatformKit::FileDescriptor holder(::open(held.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+
+    MovieFrameWriter writer(folder.path() / "movie.mov");
+    ASSERT_TRUE(writer.addVideoInput(VideoEncoding::settings(RecordingCodec::h264, 64, 48, 30)));
+    writer.start();
+    EXPECT_FALSE(std::filesystem::exists(abandoned));
+    EXPECT_TRUE(std::filesystem::exists(held));
+    EXPECT_TRUE(std::filesystem::exists(lookalike));
+    writer.cancel();
+    EXPECT_EQ(PointerTests::namesIn(folder.path()),
+              (std::vector<std::string>{".unfinished-fedcba9876543210.mov", ".unfinished-notours.mov"}));
 }
 
 } // namespace
