@@ -61,8 +61,14 @@ std::optional<system_clock::time_point> parseISO8601(std::string_view text) {
             return std::nullopt;
         offsetMinutes = (*oh * 60 + *om) * (zone[0] == '-' ? -1 : 1);
     }
-    const auto local = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s);
-    return time_point_cast<system_clock::duration>(local - minutes(offsetMinutes));
+    // In whole seconds, which hold every year of four digits; the clock's own unit does
+    // not (nanoseconds reach only the years 1677 to 2262), so a time beyond it is refused.
+    const auto utc = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s) - minutes(offsetMinutes);
+    constexpr auto earliest = ceil<seconds>(system_clock::time_point::min().time_since_epoch());
+    constexpr auto latest = floor<seconds>(system_clock::time_point::max().time_since_epoch());
+    if (utc.time_since_epoch() < earliest || utc.time_since_epoch() > latest)
+        return std::nullopt;
+    return time_point_cast<system_clock::duration>(utc);
 }
 
 } // namespace PlatformKit

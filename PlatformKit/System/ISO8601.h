@@ -11,7 +11,8 @@ namespace PlatformKit {
 std::string iso8601Text(std::chrono::system_clock::time_point time);
 
 // Reads "YYYY-MM-DDTHH:MM:SS" followed by "Z" or an offset "+HH:MM" / "-HH:MM" / "+HHMM";
-// none for anything else, an impossible date included.
+// none for anything else, an impossible date and a time the system clock cannot hold
+// (before 1677 or after 2262) included.
 std::optional<std::chrono::system_clock::time_point> parseISO8601(std::string_view text);
 
 } // namespace PlatformKit

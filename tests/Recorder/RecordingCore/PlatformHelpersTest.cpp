@@ -38,6 +38,15 @@ TEST(ISO8601, WholeSecondsInUTCAndOffsetsRead) {
         EXPECT_EQ(parseISO8601(text), std::nullopt) << text;
 }
 
+TEST(ISO8601, TimesTheClockCannotHoldAreRefused) {
+    // The clock counts nanoseconds in 64 bits: 1677-09-21T00:12:44Z to 2262-04-11T23:47:16Z.
+    EXPECT_EQ(parseISO8601("2262-04-11T23:47:16Z"), Clock::time_point(std::chrono::seconds(9'223'372'036)));
+    EXPECT_EQ(parseISO8601("1677-09-21T00:12:44Z"), Clock::time_point(std::chrono::seconds(-9'223'372'036)));
+    for (const char* text : {"5026-12-17T23:49:44Z", "9999-12-31T23:59:59Z", "0000-01-01T00:00:00Z",
+                             "2262-04-11T23:47:17Z", "2262-04-11T22:47:17-01:00", "1677-09-21T00:12:43Z"})
+        EXPECT_EQ(parseISO8601(text), std::nullopt) << text;
+}
+
 TEST(UUID, CanonicalTextInBothCases) {
     const UUID uuid = UUID::random();
     EXPECT_EQ(uuid.bytes[6] >> 4, 4);
