@@ -1,9 +1,16 @@
 #pragma once
 // The records of a compiled schedule: shots on the output frame clock, narration beats on
-// the 48 kHz sample clock, and the scene schedule that holds them.
+// the 48 kHz sample clock, the issues found, and the scene schedule ("scene-schedule")
+// that holds them with everything later steps need about the scene.
 #include "DodedaZid/Compiler/FrameRate.h"
+#include "DodedaZid/Compiler/KeyPresses.h"
+#include "DodedaZid/Compiler/MediaFacts.h"
+#include "DodedaZid/Compiler/ResolvedFraming.h"
+#include "DodedaZid/Compiler/ResolvedOverlay.h"
+#include "DodedaZid/Compiler/ResolvedPrivateArea.h"
 #include "DodedaZid/JSON/JSONReading.h"
 #include "DodedaZid/JSON/JSONValue.h"
+#include "DodedaZid/Model/Domain.h"
 #include "DodedaZid/Model/Narration.h"
 #include "DodedaZid/Model/SceneEdit.h"
 
@@ -49,6 +56,10 @@ struct Shot {
     // outputStartFrame, or 0 when unset.
     std::int64_t start() const { return outputStartFrame.value_or(0); }
 
+    // A play writes its source range, a hold its held second, a graphic neither.
+    static Shot fromJSON(const JSONValue& json, const std::string& path);
+    JSONValue json() const;
+
     bool operator==(const Shot&) const = default;
 };
 
@@ -62,6 +73,7 @@ struct Beat {
     std::int64_t audioSamples = 0;
     // True when audioSamples is estimated from the text rather than measured.
     bool estimated = false;
+    // The voice entry's path, digest and key as it gives them, carried unread.
     std::optional<JSONValue> path;
     std::optional<JSONValue> sha;
     std::optional<JSONValue> voiceKey;
@@ -84,7 +96,28 @@ struct Beat {
     // audioStartSample, or 0 when unset.
     std::int64_t start() const { return audioStartSample.value_or(0); }
 
+    static Beat fromJSON(const JSONValue& json, const std::string& path);
+    // "anchor" is always written (null without one); "words" always.
+    JSONValue json() const;
+
     bool operator==(const Beat&) const = default;
+};
+
+// A problem the compiler reports about a scene or the tutorial; a code of upper-case words
+// ("NARRATION_NEEDED") and a sentence for the person or the agent.
+struct Issue {
+    std::string code;
+    std::string message;
+    std::optional<std::string> sceneId;
+    std::optional<std::string> narrationId;
+    std::optional<double> outputSeconds;
+    std::optional<double> sourceSeconds;
+
+    static Issue fromJSON(const JSONValue& json, const std::string& path);
+    // "sceneId" stands between "code" and "message".
+    JSONValue json() const;
+
+    bool operator==(const Issue&) const = default;
 };
 
 // What a schedule that can be played offers a lookup by output time: its shots, its frame
@@ -105,14 +138,40 @@ struct OutputPoint {
     double sourceSeconds = 0;
     Shot shot;
 
+    JSONValue json() const;
+
     bool operator==(const OutputPoint&) const = default;
 };
 
-// The compiled schedule of one scene, on the scene's own output clock from 0.
+// The silent-time reduction applied to a scene, in whole frames at the scene's rate.
+struct Reduction {
+    bool applied = false;
+    std::int64_t trimmedFrames = 0;
+    std::int64_t spedSourceFrames = 0;
+    std::int64_t spedOutputFrames = 0;
+    std::int64_t savedFrames = 0;
+    std::int64_t passages = 0;
+
+    static Reduction fromJSON(const JSONValue& json, const std::string& path);
+    JSONValue json() const;
+
+    bool operator==(const Reduction&) const = default;
+};
+
+// The compiled schedule of one scene, on the scene's own output clock from 0: what its part
+// of the video shows and plays, with its source, camera, overlays, transition, private
+// areas, key presses, dropped narration and problems.
 struct ScenePlan {
+    // "title" for a title scene (one graphic shot, no recording).
+    std::optional<std::string> sceneKind;
     std::string sceneId;
     std::string title;
     bool enabled = true;
+    std::optional<SourceRange> sourceRange;
+    std::optional<std::string> takeId;
+    std::optional<SourceMedia> source;
+    // Facts of further recordings the scene shows; written under "sources".
+    std::optional<std::vector<SourceMedia>> otherSources;
     std::string captureStatus;
     JSONObject output;
     FrameRate rate;
@@ -126,13 +185,39 @@ struct ScenePlan {
     double durationSeconds = 0;
     // Narration left out of the video; each beat's reason says why.
     std::vector<Beat> removedNarration;
+    std::vector<Issue> issues;
+    std::vector<std::string> warnings;
+    bool ready = true;
+    bool estimated = false;
+    std::int64_t heldFrames = 0;
+    // The recorded app's state before and after the take; written under "captureStates".
+    std::string captureBefore;
+    std::string captureAfter;
+    std::optional<JSONObject> graphic;
+    std::vector<ResolvedOverlay> overlays;
+    std::optional<ResolvedTransition> transition;
+    std::optional<JSONObject> pictureAnalysis;
+    std::optional<Reduction> reduction;
+    std::optional<ResolvedFraming> framing;
+    // Written under "private".
+    std::optional<std::vector<ResolvedPrivateArea>> privateAreas;
+    std::optional<std::vector<ResolvedKeyPress>> keyPresses;
+    std::optional<JSONObject> keyPressStyle;
+    std::optional<std::vector<ResolvedKeyPress>> keyPressesOff;
 
+    // An empty schedule of a scene: ready, nothing placed.
     ScenePlan(std::string sceneId, std::string title, bool enabled, std::string captureStatus, JSONObject output,
               FrameRate rate)
         : sceneId(std::move(sceneId)), title(std::move(title)), enabled(enabled), captureStatus(std::move(captureStatus)),
           output(std::move(output)), rate(std::move(rate)) {}
 
     OutputTimeline timeline() const { return {shots, rate, durationSeconds}; }
+
+    // Reads the document whatever its "version" and "kind"; the first bad member fails
+    // with its nested path, and nothing partial is returned.
+    static ScenePlan fromJSON(const JSONValue& json, const std::string& path);
+    // The "scene-schedule" document, version 2.
+    JSONValue json() const;
 
     bool operator==(const ScenePlan&) const = default;
 };
