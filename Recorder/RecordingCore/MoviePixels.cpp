@@ -30,4 +30,19 @@ std::optional<CoordinateRect> rect(const CoordinateRect& rect, const CaptureTran
                           toHalfPixel(bottom - top)};
 }
 
+double controlShareLimit(const std::optional<std::string>& role) {
+    if (!role)
+        return 0.5;
+    for (auto container : containerRoles)
+        if (*role == container)
+            return 0.5;
+    return 0.95;
+}
+
+bool isControl(const CoordinateRect& rect, const std::optional<std::string>& role, const CaptureTransform& transform) {
+    const double share = (rect.width * rect.height) /
+                         (static_cast<double>(transform.pixelWidth) * static_cast<double>(transform.pixelHeight));
+    return share <= controlShareLimit(role);
+}
+
 } // namespace RecordingCore::MoviePixels

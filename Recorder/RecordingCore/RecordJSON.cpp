@@ -220,4 +220,28 @@ RecordWriter& RecordWriter::set(const std::string& key, JSONValue value) {
     return *this;
 }
 
+std::optional<std::vector<std::uint8_t>> RecordReader::optionalBytes(std::string_view key) const {
+    const JSONValue::Array* array = optionalArray(key);
+    if (!array)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(array->size());
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const std::string elementPath = pathOf(key) + "[" + std::to_string(i) + "]";
+        const std::int64_t value = int64Of((*array)[i], elementPath);
+        if (value < 0 || value > 255)
+            throw RecordingError::invalid(elementPath + ": must be an integer from 0 to 255.");
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
+}
+
+JSONValue jsonBytes(const std::vector<std::uint8_t>& bytes) {
+    JSONValue::Array array;
+    array.reserve(bytes.size());
+    for (std::uint8_t byte : bytes)
+        array.emplace_back(static_cast<double>(byte));
+    return JSONValue(std::move(array));
+}
+
 } // namespace RecordingCore

@@ -75,6 +75,8 @@ public:
     const JSONValue::Array* optionalArray(std::string_view key) const;
     std::vector<std::string> requiredStrings(std::string_view key) const;
     std::optional<std::vector<std::string>> optionalStrings(std::string_view key) const;
+    // An array of integers from 0 to 255.
+    std::optional<std::vector<std::uint8_t>> optionalBytes(std::string_view key) const;
 
     // A word of an enumeration, read with its parse function.
     template <class E, class Parse>
@@ -139,6 +141,9 @@ private:
 // Checked readings of a lone value, for list elements and values outside an object.
 std::int64_t int64Of(const JSONValue& value, const std::string& path);
 const JSONObject& objectOf(const JSONValue& value, const std::string& path);
+
+// A list of bytes as an array of integers.
+JSONValue jsonBytes(const std::vector<std::uint8_t>& bytes);
 
 // Writes the members of a record in its field order; optional members only when present.
 class RecordWriter {

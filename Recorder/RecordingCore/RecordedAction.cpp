@@ -21,17 +21,17 @@ RecordedAction RecordedAction::fromJSON(const JSONValue& json, const std::string
     action.activity = reader.optionalRecord<ActionActivity>("activity");
     action.observations = reader.optionalStrings("observations");
     action.background = reader.optionalObject("background");
-    action.cursorPresentation = reader.optionalObject("cursorPresentation");
+    action.cursorPresentation = reader.optionalRecord<CursorPresentationEvidence>("cursorPresentation");
     action.effectivePacing = reader.optionalRecord<TutorialPacing>("effectivePacing");
     action.warnings = reader.optionalRecords<RecordingWarning>("warnings");
     action.domTarget = reader.optionalObject("domTarget");
-    action.target = reader.optionalObject("target");
+    action.target = reader.optionalRecord<ActionTarget>("target");
     action.changed = reader.optionalRecord<CoordinateRect>("changed");
     action.changedParts = reader.optionalRecords<CoordinateRect>("changedParts");
-    action.opened = reader.optionalObjects("opened");
-    action.targetElement = reader.optionalObject("targetElement");
-    action.input = reader.optionalObject("input");
-    action.completion = reader.optionalObject("completion");
+    action.opened = reader.optionalRecords<ActionOpened>("opened");
+    action.targetElement = reader.optionalRecord<ActionTargetElement>("targetElement");
+    action.input = reader.optionalRecord<ActionInput>("input");
+    action.completion = reader.optionalRecord<ActionCompletion>("completion");
     action.physical = reader.optionalRecord<PhysicalInputUse>("physical");
     return action;
 }

@@ -1,10 +1,17 @@
 #pragma once
 // The take's record of one action that the recorder performed: its identity, the scene
-// that holds its footage, its assessment, and the evidence gathered while it ran. Records
-// of neighbouring parts of the recorder that have no type here yet (routing, pointer
-// presentation, targets, input, completion) are carried whole as the JSON objects their writers made.
+// that holds its footage, its assessment, and the evidence gathered while it ran: the input
+// it sent, the element and rectangle it aimed at, the windows it opened, its completion and
+// its pointer presentation. Records of neighbouring parts of the recorder that have no type
+// here yet (background routing, the page element query) are carried whole as the JSON
+// objects their writers made.
 #include "Recorder/RecordingCore/ActionActivity.h"
 #include "Recorder/RecordingCore/ActionAssessment.h"
+#include "Recorder/RecordingCore/ActionInput.h"
+#include "Recorder/RecordingCore/ActionRegions.h"
+#include "Recorder/RecordingCore/ActionTargetElement.h"
+#include "Recorder/RecordingCore/CompletionEvidence.h"
+#include "Recorder/RecordingCore/PointerActionEvidence.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
 #include "Recorder/RecordingCore/TutorialPacing.h"
@@ -45,17 +52,17 @@ public:
     std::optional<ActionActivity> activity;
     std::optional<std::vector<std::string>> observations;
     std::optional<JSONObject> background;
-    std::optional<JSONObject> cursorPresentation;
+    std::optional<CursorPresentationEvidence> cursorPresentation;
     std::optional<TutorialPacing> effectivePacing;
     std::optional<std::vector<RecordingWarning>> warnings;
     std::optional<JSONObject> domTarget;
-    std::optional<JSONObject> target;
+    std::optional<ActionTarget> target;
     std::optional<CoordinateRect> changed;
     std::optional<std::vector<CoordinateRect>> changedParts;
-    std::optional<std::vector<JSONObject>> opened;
-    std::optional<JSONObject> targetElement;
-    std::optional<JSONObject> input;
-    std::optional<JSONObject> completion;
+    std::optional<std::vector<ActionOpened>> opened;
+    std::optional<ActionTargetElement> targetElement;
+    std::optional<ActionInput> input;
+    std::optional<ActionCompletion> completion;
     std::optional<PhysicalInputUse> physical;
 
     static RecordedAction fromJSON(const JSONValue& json, const std::string& path);

@@ -26,18 +26,7 @@ RecordedScene RecordedScene::fromJSON(const JSONValue& json, const std::string& 
     scene.failure = reader.optionalString("failure");
     scene.completed = reader.requiredBool("completed");
     scene.review = reader.optionalWord<ReviewDisposition>("review", parseReviewDisposition);
-    if (const JSONValue::Array* bytes = reader.optionalArray("finalFrameSignature")) {
-        std::vector<std::uint8_t> signature;
-        signature.reserve(bytes->size());
-        for (std::size_t i = 0; i < bytes->size(); ++i) {
-            const std::string elementPath = reader.pathOf("finalFrameSignature") + "[" + std::to_string(i) + "]";
-            const std::int64_t value = int64Of((*bytes)[i], elementPath);
-            if (value < 0 || value > 255)
-                throw RecordingError::invalid(elementPath + ": must be an integer from 0 to 255.");
-            signature.push_back(static_cast<std::uint8_t>(value));
-        }
-        scene.finalFrameSignature = std::move(signature);
-    }
+    scene.finalFrameSignature = reader.optionalBytes("finalFrameSignature");
     scene.supersededByRewind = reader.optionalString("supersededByRewind");
     scene.excludedByUser = reader.optionalBool("excludedByUser");
     return scene;
@@ -55,13 +44,8 @@ JSONValue RecordedScene::json() const {
         .set("completed", completed);
     if (review)
         writer.set("review", toString(*review));
-    if (finalFrameSignature) {
-        JSONValue::Array bytes;
-        bytes.reserve(finalFrameSignature->size());
-        for (std::uint8_t byte : *finalFrameSignature)
-            bytes.emplace_back(static_cast<double>(byte));
-        writer.set("finalFrameSignature", JSONValue(std::move(bytes)));
-    }
+    if (finalFrameSignature)
+        writer.set("finalFrameSignature", jsonBytes(*finalFrameSignature));
     writer.setIfPresent("supersededByRewind", supersededByRewind).setIfPresent("excludedByUser", excludedByUser);
     return writer;
 }

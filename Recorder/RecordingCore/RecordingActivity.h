@@ -86,14 +86,14 @@ struct ActivityEntry {
     std::optional<std::vector<ActivityAppEvent>> appEvents;
     std::optional<TutorialPacing> effectivePacing;
     std::optional<JSONObject> domTarget;
-    std::optional<JSONObject> target;
+    std::optional<ActionTarget> target;
     std::optional<CoordinateRect> changed;
     std::optional<std::vector<CoordinateRect>> changedParts;
-    std::optional<std::vector<JSONObject>> opened;
-    std::optional<JSONObject> targetElement;
-    std::optional<JSONObject> input;
+    std::optional<std::vector<ActionOpened>> opened;
+    std::optional<ActionTargetElement> targetElement;
+    std::optional<ActionInput> input;
     std::optional<PhysicalInputUse> physical;
-    std::optional<JSONObject> completion;
+    std::optional<ActionCompletion> completion;
     std::optional<std::vector<ActivityCaretSample>> caret;
     std::optional<std::vector<ActivityPageChange>> pageChanges;
 

@@ -54,7 +54,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.appAudio = reader.optionalRecord<AppAudioReport>("appAudio");
     manifest.exportedFile = reader.optionalString("exportedFile");
     manifest.actions = reader.optionalRecords<RecordedAction>("actions");
-    manifest.drag = reader.optionalObject("drag");
+    manifest.drag = reader.optionalRecord<DragLease>("drag");
     manifest.statusLabel = reader.optionalString("statusLabel");
     if (const JSONValue* event = reader.member("interruptionEvent"))
         manifest.interruptionEvent =

@@ -2,12 +2,13 @@
 // The take manifest, manifest.json: the one document that describes a take as a whole.
 // The session engine keeps the current copy, fills a fresh snapshot after each change
 // and commits it through the take folder store. Records of neighbouring parts of the
-// recorder that have no type here yet (capture transform, drag, browser, background
+// recorder that have no type here yet (capture transform, browser, background
 // input, pointer start, desktop) are carried whole as the JSON objects their writers made.
 #include "Recorder/RecordingCore/AppAudioTimeline.h"
 #include "Recorder/RecordingCore/CaptureGeometry.h"
 #include "Recorder/RecordingCore/CaptureHealth.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
+#include "Recorder/RecordingCore/DragLease.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
 #include "Recorder/RecordingCore/RecordedAction.h"
 #include "Recorder/RecordingCore/RecordedScene.h"
@@ -54,7 +55,7 @@ public:
     std::optional<AppAudioReport> appAudio;
     std::optional<std::string> exportedFile;
     std::optional<std::vector<RecordedAction>> actions;
-    std::optional<JSONObject> drag;
+    std::optional<DragLease> drag;
     std::optional<std::string> statusLabel;
     std::optional<JournalEvent> interruptionEvent;
     std::optional<std::string> exportValidationFile;

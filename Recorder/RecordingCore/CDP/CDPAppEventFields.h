@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace RecordingCore {
 
@@ -19,6 +20,12 @@ struct CDPAppEventTarget {
 
     bool operator==(const CDPAppEventTarget&) const = default;
 };
+
+namespace CDPAppEvent {
+// An app event type: 1 to 64 characters, a lower-case ASCII letter first, then lower-case
+// ASCII letters, digits, ".", "_" or "-".
+bool validType(std::string_view type);
+} // namespace CDPAppEvent
 
 struct CDPAppEventFields {
     std::optional<std::string> status;

@@ -63,7 +63,7 @@ TEST(RecordedAction, WritesOnlyWhatIsPresentAndEmptyListsStay) {
 
     action.physical = PhysicalInputUse{std::string(250, 'r')};
     action.changedParts = std::vector<CoordinateRect>{{1, 2, 3, 4}};
-    action.input = JSONObject{{"source", "agent"}, {"withheld", false}};
+    action.input = ActionInput::typed("Hello", false, false, std::nullopt);
     action.activity = ActionActivity("Opens the file menu.", std::nullopt, "step-1", 2);
     const auto back = RecordedAction::fromJSON(action.json(), "action");
     EXPECT_EQ(back.physical->reason.size(), 250u);
