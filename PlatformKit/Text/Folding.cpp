@@ -28,6 +28,12 @@ std::string lowercased(std::string_view text) {
     return utf8(value);
 }
 
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString value = unicode(text);
+    value.toUpper(icu::Locale::getRoot());
+    return utf8(value);
+}
+
 std::string foldingCaseAndDiacritics(std::string_view text) {
     icu::UnicodeString value = unicode(text);
     // Folding first, so that a letter whose folded form carries a mark ("İ") loses it too.

@@ -8,6 +8,8 @@ namespace PlatformKit {
 
 // The full Unicode lower-case mapping of the root locale ("ÄB" gives "äb").
 std::string lowercased(std::string_view text);
+// The full Unicode upper-case mapping of the root locale ("straße" gives "STRASSE").
+std::string uppercased(std::string_view text);
 
 // The text with its case folded and its accents removed: canonically decomposed, every
 // non-spacing mark dropped, composed again and case-folded ("Café" gives "cafe", "Straße"
