@@ -72,6 +72,13 @@ std::filesystem::path applicationSupportFolder() {
     return applicationSupportFolder(processEnvironment());
 }
 
+std::filesystem::path bundledResourcesFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto prefix = error ? std::filesystem::path("/usr") : executable.parent_path().parent_path();
+    return prefix / "share" / "wendlorin";
+}
+
 std::filesystem::path temporaryFolder() {
     if (auto folder = absoluteVariable(processEnvironment(), "TMPDIR"))
         return *folder;

@@ -32,6 +32,10 @@ std::optional<std::filesystem::path> demoFolder(const EnvironmentLookup& environ
 std::filesystem::path applicationSupportFolder();
 std::filesystem::path applicationSupportFolder(const EnvironmentLookup& environment);
 
+// The application's bundled resources: share/wendlorin beside the folder of the running
+// executable (bin/), in an installation as in a build tree.
+std::filesystem::path bundledResourcesFolder();
+
 // $TMPDIR when it is an absolute path, else "/tmp".
 std::filesystem::path temporaryFolder();
 
