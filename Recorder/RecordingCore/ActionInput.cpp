@@ -24,27 +24,6 @@ namespace RecordingCore {
 
 namespace {
 
-const std::unordered_map<std::string, std::string>& modifierNames() {
-    static const std::unordered_map<std::string, std::string> names = {
-        {"cmd", "cmd"},       {"command", "cmd"}, {"meta", "cmd"},   {"super", "cmd"},
-        {"ctrl", "ctrl"},     {"control", "ctrl"}, {"option", "option"}, {"alt", "option"},
-        {"opt", "option"},    {"shift", "shift"}, {"fn", "fn"},      {"function", "fn"},
-    };
-    return names;
-}
-
-const std::unordered_map<std::string, std::string>& keyNames() {
-    static const std::unordered_map<std::string, std::string> names = {
-        {"return", "enter"},   {"enter", "enter"},     {"esc", "escape"},        {"escape", "escape"},
-        {"space", "space"},    {"spacebar", "space"},  {"backspace", "backspace"}, {"delete", "backspace"},
-        {"forwarddelete", "delete"}, {"tab", "tab"},   {"left", "left"},         {"arrowleft", "left"},
-        {"right", "right"},    {"arrowright", "right"}, {"up", "up"},            {"arrowup", "up"},
-        {"down", "down"},      {"arrowdown", "down"},  {"home", "home"},         {"end", "end"},
-        {"pageup", "pageup"},  {"pagedown", "pagedown"}, {"minus", "-"},         {"equal", "="},
-    };
-    return names;
-}
-
 constexpr std::array<std::string_view, 5> modifierOrder = {"cmd", "ctrl", "option", "shift", "fn"};
 
 std::vector<std::string_view> splitAtPlus(std::string_view chord) {
@@ -70,6 +49,27 @@ std::string_view trimmedSpacesAndTabs(std::string_view part) {
 } // namespace
 
 namespace KeyChords {
+
+const std::unordered_map<std::string, std::string>& modifierNames() {
+    static const std::unordered_map<std::string, std::string> names = {
+        {"cmd", "cmd"},       {"command", "cmd"}, {"meta", "cmd"},   {"super", "cmd"},
+        {"ctrl", "ctrl"},     {"control", "ctrl"}, {"option", "option"}, {"alt", "option"},
+        {"opt", "option"},    {"shift", "shift"}, {"fn", "fn"},      {"function", "fn"},
+    };
+    return names;
+}
+
+const std::unordered_map<std::string, std::string>& keyNames() {
+    static const std::unordered_map<std::string, std::string> names = {
+        {"return", "enter"},   {"enter", "enter"},     {"esc", "escape"},        {"escape", "escape"},
+        {"space", "space"},    {"spacebar", "space"},  {"backspace", "backspace"}, {"delete", "backspace"},
+        {"forwarddelete", "delete"}, {"tab", "tab"},   {"left", "left"},         {"arrowleft", "left"},
+        {"right", "right"},    {"arrowright", "right"}, {"up", "up"},            {"arrowup", "up"},
+        {"down", "down"},      {"arrowdown", "down"},  {"home", "home"},         {"end", "end"},
+        {"pageup", "pageup"},  {"pagedown", "pagedown"}, {"minus", "-"},         {"equal", "="},
+    };
+    return names;
+}
 
 std::string normalised(std::string_view chord) {
     const auto parts = splitAtPlus(chord);
@@ -113,34 +113,6 @@ bool isCharacter(std::string_view chord) {
 // ---- Privacy ----------------------------------------------------------------------------
 
 namespace {
-
-const std::unordered_set<std::string>& secretWords() {
-    static const std::unordered_set<std::string> words = {
-        "password", "passwords", "passwd", "pwd", "passcode", "passphrase", "pin", "pincode", "secret",
-        "secrets", "token", "tokens", "apikey", "accesskey", "secretkey", "privatekey", "licensekey",
-        "credential", "credentials", "authorization", "bearer", "clientsecret", "accesstoken", "refreshtoken",
-        "authtoken", "otp", "totp", "mfa", "2fa", "onetimecode", "securitycode", "verificationcode", "cvc",
-        "cvv", "cvv2", "csc", "cvn", "ccv", "cardnumber", "creditcard", "ccnumber", "ccnum", "ssn", "iban",
-        "mnemonic",
-    };
-    return words;
-}
-
-const std::unordered_set<std::string>& secretPhrases() {
-    static const std::unordered_set<std::string> phrases = {
-        "api key", "access key", "secret key", "private key", "license key", "product key", "card number",
-        "credit card", "debit card", "security code", "verification code", "auth code", "one time",
-        "social security", "account number", "routing number", "seed phrase", "recovery phrase",
-        "access token", "refresh token", "auth token", "client secret", "pin code", "cc number", "cc csc",
-    };
-    return phrases;
-}
-
-const std::unordered_set<std::string>& secretAutocomplete() {
-    static const std::unordered_set<std::string> tokens = {"current-password", "new-password", "one-time-code",
-                                                           "cc-number", "cc-csc"};
-    return tokens;
-}
 
 // The prefixes with which the services' published token forms begin.
 constexpr std::array<std::string_view, 30> knownKeyPrefixes = {
@@ -232,6 +204,34 @@ std::vector<std::string_view> splitAtSlashesAndDots(std::string_view token) {
 } // namespace
 
 namespace InputPrivacy {
+
+const std::unordered_set<std::string>& secretWords() {
+    static const std::unordered_set<std::string> words = {
+        "password", "passwords", "passwd", "pwd", "passcode", "passphrase", "pin", "pincode", "secret",
+        "secrets", "token", "tokens", "apikey", "accesskey", "secretkey", "privatekey", "licensekey",
+        "credential", "credentials", "authorization", "bearer", "clientsecret", "accesstoken", "refreshtoken",
+        "authtoken", "otp", "totp", "mfa", "2fa", "onetimecode", "securitycode", "verificationcode", "cvc",
+        "cvv", "cvv2", "csc", "cvn", "ccv", "cardnumber", "creditcard", "ccnumber", "ccnum", "ssn", "iban",
+        "mnemonic",
+    };
+    return words;
+}
+
+const std::unordered_set<std::string>& secretPhrases() {
+    static const std::unordered_set<std::string> phrases = {
+        "api key", "access key", "secret key", "private key", "license key", "product key", "card number",
+        "credit card", "debit card", "security code", "verification code", "auth code", "one time",
+        "social security", "account number", "routing number", "seed phrase", "recovery phrase",
+        "access token", "refresh token", "auth token", "client secret", "pin code", "cc number", "cc csc",
+    };
+    return phrases;
+}
+
+const std::unordered_set<std::string>& secretAutocomplete() {
+    static const std::unordered_set<std::string> tokens = {"current-password", "new-password", "one-time-code",
+                                                           "cc-number", "cc-csc"};
+    return tokens;
+}
 
 std::vector<std::string> words(std::string_view name) {
     const auto chars = characters(name);

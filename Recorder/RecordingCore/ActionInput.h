@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace RecordingCore {
@@ -17,6 +19,9 @@ namespace RecordingCore {
 // sees one text per chord: the modifiers in the order cmd, ctrl, option, shift, fn (other
 // names after them, sorted), then the key, joined by "+", lower-cased.
 namespace KeyChords {
+// Lower-case aliases of modifiers and keys with their canonical names; built once.
+const std::unordered_map<std::string, std::string>& modifierNames();
+const std::unordered_map<std::string, std::string>& keyNames();
 std::string normalised(std::string_view chord);
 // Whether pressing an already normalised chord types a character: no cmd or ctrl, and a
 // key of one character or "space".
@@ -38,6 +43,11 @@ struct InputField {
 
 // Silent decisions on secrets; none of them fails.
 namespace InputPrivacy {
+// The lower-case words and two-word phrases of secret field names, and the autocomplete
+// tokens of secret fields; built once.
+const std::unordered_set<std::string>& secretWords();
+const std::unordered_set<std::string>& secretPhrases();
+const std::unordered_set<std::string>& secretAutocomplete();
 bool isSecretField(const std::optional<InputField>& field);
 bool looksSecret(std::string_view text);
 bool nameIsSecret(std::string_view name);

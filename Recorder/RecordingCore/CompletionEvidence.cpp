@@ -138,11 +138,8 @@ CompletionRequest CompletionRequest::fromJSON(const JSONValue& json, const std::
 }
 
 JSONValue CompletionRequest::json() const {
-    JSONValue::Array list;
-    for (const auto& predicate : predicates_)
-        list.push_back(predicate.json());
     return RecordWriter()
-        .set("predicates", JSONValue(std::move(list)))
+        .set("predicates", DodedaZid::makeJSON(predicates_))
         .set("timeout_ms", jsonInteger(timeoutMilliseconds_))
         .set("stable_samples", jsonInteger(stableSamples_));
 }
@@ -208,12 +205,9 @@ ActionCompletion ActionCompletion::fromJSON(const JSONValue& json, const std::st
 }
 
 JSONValue ActionCompletion::json() const {
-    JSONValue::Array list;
-    for (const auto& condition : conditions)
-        list.push_back(JSONValue(condition));
     return RecordWriter()
         .set("result", std::string(toString(result)))
-        .set("conditions", JSONValue(std::move(list)))
+        .set("conditions", DodedaZid::makeJSON(conditions))
         .set("timeoutMilliseconds", jsonInteger(timeoutMilliseconds))
         .set("waitedMilliseconds", jsonInteger(waitedMilliseconds))
         .set("timedOut", timedOut);

@@ -82,10 +82,7 @@ JSONValue InspectionMetrics::json() const {
     if (interCallGapNanoseconds)
         writer.set("interCallGapNanoseconds", jsonInteger(*interCallGapNanoseconds));
     writer.setIfPresent("inspectionMode", inspectionMode).setIfPresent("fallbackReason", fallbackReason);
-    JSONValue::Array list;
-    for (const auto& image : images)
-        list.push_back(image.json());
-    writer.set("images", JSONValue(std::move(list)));
+    writer.set("images", DodedaZid::makeJSON(images));
     writer.set("payloadBytes", jsonInteger(payloadBytes)).set("imageDeduplicated", imageDeduplicated);
     writer.setIfPresent("baselineID", baselineID);
     if (clientUsage)

@@ -41,14 +41,11 @@ PageNoticeDocument PageNoticeDocument::fromJSON(const JSONValue& json, const std
 }
 
 JSONValue PageNoticeDocument::json() const {
-    JSONValue::Array list;
-    for (const auto& notice : notices)
-        list.push_back(notice.json());
     return RecordWriter()
         .set("version", jsonInteger(version))
         .set("kind", kind)
         .set("timebase", timebase)
-        .set("notices", JSONValue(std::move(list)));
+        .set("notices", DodedaZid::makeJSON(notices));
 }
 
 namespace PageNotices {
@@ -127,11 +124,8 @@ std::optional<std::vector<std::pair<std::string, CoordinateRect>>> parse(const J
 }
 
 std::optional<std::string> details(const std::vector<PageNotice>& list) {
-    JSONValue::Array array;
-    for (const auto& notice : list)
-        array.push_back(notice.json());
     try {
-        return encodeCompact(JSONValue(std::move(array)));
+        return encodeCompact(DodedaZid::makeJSON(list));
     } catch (const RecordingError&) {
         return std::nullopt; // an unencodable scan is not journalled
     }

@@ -126,11 +126,8 @@ TutorialInputTrace TutorialInputTrace::fromJSON(const JSONValue& json, const std
 }
 
 JSONValue TutorialInputTrace::json() const {
-    JSONValue::Array list;
-    for (const auto& event : events_)
-        list.push_back(event.json());
     return RecordWriter()
-        .set("events", JSONValue(std::move(list)))
+        .set("events", DodedaZid::makeJSON(events_))
         .set("dropped", jsonInteger(dropped_))
         .set("capacity", jsonInteger(capacity_));
 }
@@ -175,10 +172,7 @@ JSONValue BackgroundDiagnosticTrial::json() const {
         writer.set("finishedAt", jsonInteger(*finishedAt));
     if (captureHealth)
         writer.set("captureHealth", captureHealth->json());
-    JSONValue::Array list;
-    for (const auto& action : actions)
-        list.push_back(action.json());
-    writer.set("actions", JSONValue(std::move(list)))
+    writer.set("actions", DodedaZid::makeJSON(actions))
         .set("heldInputAtFinish", heldInputAtFinish)
         .set("capabilityPromotion", capabilityPromotion);
     return writer;

@@ -29,13 +29,10 @@ void TutorialObservationTarget::validate(std::optional<std::int64_t> requestedPI
 }
 
 JSONValue TutorialObservationTarget::json() const {
-    JSONValue::Array aliases;
-    for (const auto& alias : applicationAliases)
-        aliases.push_back(JSONValue(alias));
     return RecordWriter()
         .set("processID", jsonInteger(processID))
         .set("windowID", jsonInteger(windowID))
-        .set("applicationAliases", JSONValue(std::move(aliases)));
+        .set("applicationAliases", DodedaZid::makeJSON(applicationAliases));
 }
 
 } // namespace RecordingCore

@@ -38,10 +38,7 @@ JSONValue ScreenWindowState::json() const {
     if (frontProcessID)
         writer.set("frontProcessID", jsonInteger(std::int64_t(*frontProcessID)));
     writer.setIfPresent("frontApplication", frontApplication);
-    JSONValue::Array list;
-    for (const auto& window : windows)
-        list.push_back(window.json());
-    writer.set("windows", JSONValue(std::move(list)));
+    writer.set("windows", DodedaZid::makeJSON(windows));
     return writer;
 }
 
@@ -72,10 +69,7 @@ JSONValue WindowTrackDocument::State::json() const {
     writer.set("timeNanoseconds", jsonInteger(timeNanoseconds));
     writer.set("seconds", seconds);
     writer.setIfPresent("frontApplication", frontApplication);
-    JSONValue::Array list;
-    for (const auto& window : windows)
-        list.push_back(window.json());
-    writer.set("windows", JSONValue(std::move(list)));
+    writer.set("windows", DodedaZid::makeJSON(windows));
     return writer;
 }
 
@@ -94,10 +88,7 @@ JSONValue WindowTrackDocument::json() const {
     writer.set("schemaVersion", jsonInteger(schemaVersion));
     writer.set("video", video);
     writer.set("timebase", timebase);
-    JSONValue::Array list;
-    for (const auto& state : states)
-        list.push_back(state.json());
-    writer.set("states", JSONValue(std::move(list)));
+    writer.set("states", DodedaZid::makeJSON(states));
     return writer;
 }
 

@@ -263,3 +263,13 @@ TEST(ActionInput, JSONKeysInTableOrderAndReadingRules) {
         EXPECT_THROW(read<ActionInput>(text), RecordingError);
     }
 }
+
+TEST(InputPrivacy, WordTablesHoldEveryEntry) {
+    EXPECT_EQ(InputPrivacy::secretWords().size(), 45u);
+    EXPECT_EQ(InputPrivacy::secretPhrases().size(), 25u);
+    EXPECT_EQ(InputPrivacy::secretAutocomplete().size(), 5u);
+    EXPECT_EQ(KeyChords::modifierNames().size(), 12u);
+    EXPECT_EQ(KeyChords::keyNames().size(), 24u);
+    for (const auto& phrase : InputPrivacy::secretPhrases())
+        EXPECT_TRUE(InputPrivacy::nameIsSecret(phrase)) << phrase;
+}
