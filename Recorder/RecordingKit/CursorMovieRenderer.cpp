@@ -310,21 +310,28 @@ std::filesystem::path render(const std::filesystem::path& directory,
 
     const double menuScale = std::max(static_cast<double>(height) / 810, 0.25);
     PixelPicture current;
-    PixelPicture frame(static_cast<int>(width), static_cast<int>(height));
+    std::vector<std::uint8_t> finalSignature;
     std::int64_t t = 0;
     while (true) {
         // The latest master frame presented at or before t, held until a newer one is due.
         while (pending && *pending->pts <= t) {
+            if (!current.empty())
+                master.recycle(std::move(current));
             current = std::move(pending->picture);
             pending = decodeNext(master, lastTime, width, height);
         }
         const PixelPicture* picture = !current.empty() ? &current : pending ? &pending->picture : nullptr;
         if (!picture)
             throw RecordingError::io("No decoded frame at the required time.");
+        // Drawn into a picture the writer is done with, then handed to its thread to be
+        // encoded while the next one is drawn.
+        PixelPicture frame = writer.picture();
         composeFrame(*picture, playback, t, clickRing, stages, menuScale, glyphs, frame);
         dropClosedStages(stages, playback, t);
-        writer.append(frame, t);
         const auto next = schedule.next(t, pending ? pending->pts : std::nullopt);
+        if (!next)
+            finalSignature = finalFrameSignature(frame);
+        writer.append(std::move(frame), t);
         if (!next)
             break;
         t = *next;
@@ -345,7 +352,7 @@ std::filesystem::path render(const std::filesystem::path& directory,
     request.expectedDuration = document.durationNanoseconds;
     request.pixelWidth = width;
     request.pixelHeight = height;
-    request.expectedFinalSignature = finalFrameSignature(frame);
+    request.expectedFinalSignature = std::move(finalSignature);
     request.finalFrameURL = directory / (outputName + ".final-frame.png");
     request.tolerance = validationTolerance;
     request.validationMode = validationMode;

@@ -16,6 +16,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -88,6 +92,43 @@ int picturesInFlight(int width, int height) {
     return std::clamp(static_cast<int>(budget / pixels), 2, std::min(8, std::max(2, byCores)));
 }
 
+// The threads a picture conversion is split over.
+int conversionThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+// A converter of whole pictures from one pixel format to another at the same size, whose
+// work is split into slices on several threads. None when the formats cannot be converted.
+ScalePointer newConverter(int width, int height, AVPixelFormat from, AVPixelFormat to) {
+    ScalePointer context(sws_alloc_context());
+    if (!context)
+        return nullptr;
+    SwsContext* c = context.get();
+    if (av_opt_set_int(c, "srcw", width, 0) < 0 || av_opt_set_int(c, "srch", height, 0) < 0 ||
+        av_opt_set_int(c, "src_format", from, 0) < 0 || av_opt_set_int(c, "dstw", width, 0) < 0 ||
+        av_opt_set_int(c, "dsth", height, 0) < 0 || av_opt_set_int(c, "dst_format", to, 0) < 0 ||
+        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
+        av_opt_set_int(c, "threads", conversionThreads(), 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+// A frame that shows a picture's bytes without copying or owning them; the picture must
+// outlive it.
+FramePointer frameOver(const PixelPicture& picture) {
+    FramePointer frame = newFrame();
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    auto* bytes = const_cast<std::uint8_t*>(picture.bytes.data());
+    frame->buf[0] = av_buffer_create(bytes, picture.bytes.size(), [](void*, std::uint8_t*) {}, nullptr, 0);
+    if (!frame->buf[0])
+        throw RecordingError::io("Out of memory for a movie frame.");
+    frame->data[0] = bytes;
+    frame->linesize[0] = static_cast<int>(picture.stride);
+    return frame;
+}
+
 } // namespace
 
 // MARK: reading
@@ -104,6 +145,8 @@ struct MovieFrameReader::State {
     FramePointer last;
     ScalePointer scale;
     int scaleWidth = 0, scaleHeight = 0, scaleFormat = -1, scaleSpace = -1, scaleRange = -1;
+    // A picture handed back by the caller, decoded into next instead of a new one.
+    PixelPicture spare;
     bool flushed = false;
     bool finished = false;
 
@@ -120,9 +163,8 @@ struct MovieFrameReader::State {
         const int range = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
         if (!scale || scaleWidth != decoded.width || scaleHeight != decoded.height ||
             scaleFormat != decoded.format || scaleSpace != space || scaleRange != range) {
-            scale.reset(sws_getContext(
-                decoded.width, decoded.height, static_cast<AVPixelFormat>(decoded.format), decoded.width,
-                decoded.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+            scale = newConverter(decoded.width, decoded.height, static_cast<AVPixelFormat>(decoded.format),
+                                 AV_PIX_FMT_BGRA);
             if (!scale)
                 throw RecordingError::io("The movie " + name +
                                          " has frames in a pixel format that cannot be converted.");
@@ -135,10 +177,14 @@ struct MovieFrameReader::State {
             scaleSpace = space;
             scaleRange = range;
         }
-        PixelPicture picture(decoded.width, decoded.height);
-        std::uint8_t* planes[4] = {picture.bytes.data(), nullptr, nullptr, nullptr};
-        const int strides[4] = {static_cast<int>(picture.stride), 0, 0, 0};
-        sws_scale(scale.get(), decoded.data, decoded.linesize, 0, decoded.height, planes, strides);
+        // Every byte is written by the conversion, so a handed-back picture needs no clearing.
+        PixelPicture picture = spare.width == decoded.width && spare.height == decoded.height
+                                   ? std::move(spare)
+                                   : PixelPicture(decoded.width, decoded.height);
+        spare = {};
+        const FramePointer target = frameOver(picture);
+        if (const int result = sws_scale_frame(scale.get(), target.get(), &decoded); result < 0)
+            fail(result);
         return picture;
     }
 };
@@ -277,6 +323,10 @@ std::optional<MovieFrame> MovieFrameReader::next(bool withPicture) {
     return std::nullopt;
 }
 
+void MovieFrameReader::recycle(PixelPicture&& picture) {
+    state_->spare = std::move(picture);
+}
+
 PixelPicture MovieFrameReader::lastPicture() {
     State& s = *state_;
     if (!s.last || s.last->width < 1 || s.last->height < 1 || !s.last->data[0])
@@ -410,6 +460,91 @@ struct MovieFrameWriter::State {
     bool finished = false;
     std::int64_t lastPTS = -1;
 
+    // Converting and encoding run on a thread of their own, fed through a short queue, so
+    // that the caller draws the next picture meanwhile. Only that thread touches the
+    // encoder and the file while it runs.
+    struct Job {
+        PixelPicture picture;
+        std::int64_t pts = 0;
+    };
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    // Pictures the thread is done with, for the caller to draw into again.
+    std::vector<PixelPicture> done;
+    bool closing = false;
+    bool stopping = false;
+    std::exception_ptr failure;
+    static constexpr std::size_t queueLength = 2;
+
+    void work() {
+        while (true) {
+            Job job;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return !queue.empty() || closing || stopping; });
+                if (stopping || queue.empty())
+                    return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            try {
+                encode(job.picture, job.pts);
+            } catch (...) {
+                const std::lock_guard guard(lock);
+                failure = std::current_exception();
+                queue.clear();
+                changed.notify_all();
+                return;
+            }
+            const std::lock_guard guard(lock);
+            if (done.size() < queueLength + 1)
+                done.push_back(std::move(job.picture));
+        }
+    }
+
+    void encode(const PixelPicture& picture, std::int64_t pts) {
+        if (const int writable = av_frame_make_writable(frame.get()); writable < 0)
+            fail("Cannot encode the movie frame", writable);
+        const FramePointer source = frameOver(picture);
+        if (const int converted = sws_scale_frame(scale.get(), frame.get(), source.get()); converted < 0)
+            fail("Cannot encode the movie frame", converted);
+        frame->pts = pts;
+        if (const int sent = avcodec_send_frame(encoder.get(), frame.get()); sent < 0)
+            fail("Cannot encode the movie frame", sent);
+        drain();
+    }
+
+    // Waits until the thread has encoded every queued picture and ended, and passes on
+    // its failure.
+    void close() {
+        if (worker.joinable()) {
+            {
+                const std::lock_guard guard(lock);
+                closing = true;
+            }
+            changed.notify_all();
+            worker.join();
+        }
+        if (failure)
+            std::rethrow_exception(std::exchange(failure, nullptr));
+    }
+
+    // Ends the thread at once, dropping what is queued.
+    void stop() {
+        if (!worker.joinable())
+            return;
+        {
+            const std::lock_guard guard(lock);
+            stopping = true;
+            queue.clear();
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
     ~State() {
         if (io) {
             av_freep(&io->buffer);
@@ -525,8 +660,7 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
         s.encoder.reset();
         return false;
     }
-    s.scale.reset(sws_getContext(e.width, e.height, AV_PIX_FMT_BGRA, e.width, e.height, e.pix_fmt,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr));
+    s.scale = newConverter(e.width, e.height, AV_PIX_FMT_BGRA, e.pix_fmt);
     if (!s.scale) {
         s.encoder.reset();
         return false;
@@ -585,26 +719,50 @@ void MovieFrameWriter::start() {
     s.frame->height = s.encoder->height;
     if (const int allocated = av_frame_get_buffer(s.frame.get(), 0); allocated < 0)
         s.fail("Cannot allocate a movie frame", allocated);
+    s.worker = std::thread([&s] { s.work(); });
+}
+
+PixelPicture MovieFrameWriter::picture() {
+    State& s = *state_;
+    {
+        const std::lock_guard guard(s.lock);
+        if (!s.done.empty()) {
+            PixelPicture picture = std::move(s.done.back());
+            s.done.pop_back();
+            return picture;
+        }
+    }
+    return s.encoder ? PixelPicture(s.encoder->width, s.encoder->height) : PixelPicture();
 }
 
 void MovieFrameWriter::append(const PixelPicture& picture, std::int64_t pts) {
+    PixelPicture copy = this->picture();
+    copy.bytes = picture.bytes;
+    copy.width = picture.width;
+    copy.height = picture.height;
+    copy.stride = picture.stride;
+    append(std::move(copy), pts);
+}
+
+void MovieFrameWriter::append(PixelPicture&& picture, std::int64_t pts) {
     State& s = *state_;
-    if (!s.headerWritten || s.finished)
+    if (!s.headerWritten || s.finished || !s.worker.joinable())
         throw RecordingError::io("The movie is not being written.");
     if (picture.width != s.encoder->width || picture.height != s.encoder->height)
         throw RecordingError::io("A frame of another size than the movie's cannot be encoded.");
     if (pts <= s.lastPTS)
         throw RecordingError::io("Movie frames must have increasing presentation times.");
-    if (const int writable = av_frame_make_writable(s.frame.get()); writable < 0)
-        s.fail("Cannot encode the movie frame", writable);
-    const std::uint8_t* planes[4] = {picture.bytes.data(), nullptr, nullptr, nullptr};
-    const int strides[4] = {static_cast<int>(picture.stride), 0, 0, 0};
-    sws_scale(s.scale.get(), planes, strides, 0, picture.height, s.frame->data, s.frame->linesize);
-    s.frame->pts = pts;
-    if (const int sent = avcodec_send_frame(s.encoder.get(), s.frame.get()); sent < 0)
-        s.fail("Cannot encode the movie frame", sent);
+    std::unique_lock guard(s.lock);
+    s.changed.wait(guard, [&] { return s.queue.size() < State::queueLength || s.failure; });
+    if (s.failure) {
+        guard.unlock();
+        s.close();
+        throw RecordingError::io("The movie is not being written.");
+    }
+    s.queue.push_back({std::move(picture), pts});
     s.lastPTS = pts;
-    s.drain();
+    guard.unlock();
+    s.changed.notify_all();
 }
 
 void MovieFrameWriter::finish(std::int64_t end) {
@@ -612,6 +770,7 @@ void MovieFrameWriter::finish(std::int64_t end) {
     if (!s.headerWritten || s.finished)
         throw RecordingError::io("The movie is not being written.");
     try {
+        s.close();
         if (const int sent = avcodec_send_frame(s.encoder.get(), nullptr); sent < 0)
             s.fail("Cannot finish encoding the movie", sent);
         s.drain();
@@ -648,6 +807,7 @@ void MovieFrameWriter::finish(std::int64_t end) {
 
 void MovieFrameWriter::cancel() {
     State& s = *state_;
+    s.stop();
     if (s.finished || !s.created)
         return;
     ::unlink(s.temporary.c_str());

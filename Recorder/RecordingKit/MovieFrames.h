@@ -52,6 +52,9 @@ public:
     // The next frame in presentation order, with its picture when asked; none at the end
     // of the track. Throws RecordingError io when the movie cannot be read or decoded.
     std::optional<MovieFrame> next(bool withPicture = true);
+    // Hands back a picture that next() gave and that is no longer needed: the next frame
+    // is decoded into it instead of into a new one.
+    void recycle(PixelPicture&& picture);
     // The picture of the frame next() gave last; empty when there is none.
     PixelPicture lastPicture();
 
@@ -80,8 +83,16 @@ public:
     // PlatformKit::SystemError when the file cannot be created and RecordingError io
     // otherwise.
     void start();
+    // A picture of the input's size to draw the next frame into: one the writer is done
+    // with when there is one, so that pictures are not made anew for every frame. Its
+    // content is whatever it held.
+    PixelPicture picture();
     // Encodes one picture of the input's size at a presentation time in nanoseconds,
-    // later than the one before. Throws RecordingError io.
+    // later than the one before. The picture is converted and encoded on the writer's own
+    // thread while the caller goes on; at most two wait, so append waits when the encoder
+    // is behind. Throws RecordingError io, also for a failure of an earlier frame.
+    void append(PixelPicture&& picture, std::int64_t pts);
+    // The same with a copy of the picture.
     void append(const PixelPicture& picture, std::int64_t pts);
     // Ends the movie at `end`, which the last frame lasts up to, and moves it to its name.
     // Throws RecordingError io, and PlatformKit::SystemError when the name cannot be given
