@@ -175,6 +175,7 @@ TEST(TutorialInputTrace, KeepsOrderedValidEventsAndDrawsFindings) {
     EXPECT_FALSE(TutorialInputTrace(5).provesBackgroundSafety());
 
     EXPECT_EQ(TutorialInputTrace::fromJSON(ordered.json(), "t"), ordered);
+    EXPECT_EQ(ordered.json().objectValue()->keys(), (std::vector<std::string>{"events", "dropped", "capacity"}));
     EXPECT_EQ(inOrder(traced(1, 2, K::dragOver, 3).json()),
               R"({"sequence":1,"monotonicNanoseconds":2,"kind":"dragOver","buttons":3})");
     EXPECT_THROW(read<TutorialTraceEvent>(R"({"sequence":1,"monotonicNanoseconds":2,"kind":"tap","buttons":0})"), RecordingError);

@@ -176,6 +176,9 @@ TEST(InspectionMetrics, RecordsAndJSON) {
                                         "inspectionMode", "fallbackReason", "images", "payloadBytes", "imageDeduplicated",
                                         "clientUsage"}));
     EXPECT_EQ(InspectionMetrics::fromJSON(metrics.json(), "m"), metrics);
+    EXPECT_EQ(inOrder(*metrics.json()["clientUsage"]),
+              R"({"model":"model-x","inputTokens":1,"outputTokens":2,"latencyMilliseconds":3,"provenance":"client-reported; not measured by recorder"})");
+    EXPECT_EQ(inOrder(*metrics.json()["images"]), R"([{"width":640,"height":480,"encodedBytes":12345}])");
 
     const std::string refused = "Invalid client usage values. Send measured nonnegative values only.";
     EXPECT_EQ(failureOf([] { ClientUsage::make(std::string(256, 'm'), 1'000'000'000, 1'000'000'000, 86'400'000); }), "no error");

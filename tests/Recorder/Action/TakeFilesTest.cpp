@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace RecordingCore;
 using namespace ActionTests;
@@ -98,6 +99,23 @@ TEST(WindowTrackExporter, WritesAPrivateSortedFileOnlyWhenThereAreStates) {
                      "  \"video\" : \"tutorial.mov\"\n"
                      "}");
     EXPECT_EQ(WindowTrackExporter::exportTrack(take.folder(), transform), "windows.json");
+    EXPECT_EQ(PlatformKit::readFile(take.folder() / "windows.json"), first);
+
+    // A link in the file's place is replaced, never written through.
+    PlatformKit::writeFileAtomically(take.root / "elsewhere", "keep", 0644);
+    fs::remove(take.folder() / "windows.json");
+    fs::create_symlink(take.root / "elsewhere", take.folder() / "windows.json");
+    EXPECT_EQ(WindowTrackExporter::exportTrack(take.folder(), transform), "windows.json");
+    EXPECT_FALSE(fs::is_symlink(take.folder() / "windows.json"));
+    EXPECT_EQ(PlatformKit::readFile(take.root / "elsewhere"), "keep");
+    EXPECT_EQ(PlatformKit::readFile(take.folder() / "windows.json"), first);
+
+    // Exports running at once each leave the whole file.
+    std::vector<std::thread> exports;
+    for (int i = 0; i < 4; ++i)
+        exports.emplace_back([&] { WindowTrackExporter::exportTrack(take.folder(), transform); });
+    for (auto& thread : exports)
+        thread.join();
     EXPECT_EQ(PlatformKit::readFile(take.folder() / "windows.json"), first);
 
     Take broken;
