@@ -52,6 +52,7 @@ TEST(WindowTrackExporter, BuildsStatesOnTheExportedClock) {
     ASSERT_EQ(document.states.size(), 3u);
     EXPECT_EQ(document.states[0].timeNanoseconds, 5'100'000'000);
     EXPECT_EQ(document.states[0].frontApplication, std::nullopt);
+    EXPECT_FALSE(document.states[0].json().objectValue()->has("frontApplication"));
     EXPECT_TRUE(document.states[0].windows.empty());
     EXPECT_EQ(document.states[1].frontApplication, "Second");
     EXPECT_EQ(document.states[2].timeNanoseconds, 5'500'000'000);
@@ -178,6 +179,10 @@ TEST(PageNotices, MillisecondsRoundHalfAwayFromZero) {
     EXPECT_EQ(PageNotices::details({}), "[]");
     EXPECT_EQ(list, R"([{"rect":{"height":15,"width":30,"x":0,"y":0},"text":"Saved"}])");
     EXPECT_EQ(PageNotices::notices(list), (std::vector<PageNotice>{{"Saved", {0, 0, 30, 15}}}));
+    // Details are read up to 16384 bytes.
+    const std::string padded = list + std::string(16384 - list.size(), ' ');
+    EXPECT_EQ(PageNotices::notices(padded)->size(), 1u);
+    EXPECT_EQ(PageNotices::notices(padded + " "), std::nullopt);
     for (const std::optional<std::string>& bad : {std::optional<std::string>(), std::optional<std::string>("{}"),
                                                   std::optional<std::string>(R"([{"text":"x"}])"),
                                                   std::optional<std::string>("[1]")})
