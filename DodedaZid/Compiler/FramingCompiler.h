@@ -2,6 +2,8 @@
 // The framing compiler's shared vocabulary: what it reports about a scene's framing, and
 // how a scene's camera meets its neighbours.
 #include "DodedaZid/Compiler/FrameRect.h"
+#include "DodedaZid/Compiler/FramingFacts.h"
+#include "DodedaZid/Model/Take.h"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +37,17 @@ struct Finding {
 // The kind's name, and the kind of an exact name.
 std::string_view toString(Finding::Kind kind);
 std::optional<Finding::Kind> parseFindingKind(std::string_view word);
+
+// A take as a scene shows it: the take, the source id of its movie in the scene, its
+// framing facts when they could be read, and the pixel size of its picture.
+struct ShownTake {
+    Take take;
+    std::string sourceId;
+    std::optional<TakeFraming> facts;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool operator==(const ShownTake&) const = default;
+};
 
 // How a scene's camera meets the neighbouring scene.
 struct Join {
