@@ -1,6 +1,7 @@
 #include "GraphicsKit/Brand/BrandColor.h"
 
 #include "DodedaZid/JSON/JSNumbers.h"
+#include "PlatformKit/Text/WhiteSpace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,30 +20,6 @@ double clampAlpha(double alpha) {
     if (std::isnan(alpha))
         return 0;
     return std::clamp(alpha, 0.0, 1.0);
-}
-
-// Unicode white space and line breaks as UTF-8 sequences, for trimming both ends.
-constexpr std::string_view spaceSequences[] = {
-    " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-std::string_view trimmed(std::string_view text) {
-    for (bool changed = true; changed && !text.empty();) {
-        changed = false;
-        for (auto space : spaceSequences) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                changed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                changed = true;
-            }
-        }
-    }
-    return text;
 }
 
 std::string asciiLower(std::string_view text) {
@@ -190,7 +167,7 @@ BrandColor::BrandColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, 
     : red(red), green(green), blue(blue), alpha(clampAlpha(alpha)) {}
 
 BrandColor BrandColor::fromCSS(std::string_view css) {
-    if (auto color = parse(asciiLower(trimmed(css))))
+    if (auto color = parse(asciiLower(PlatformKit::trimmingWhitespaceAndNewlines(css))))
         return *color;
     throw ParseError(std::string(css));
 }

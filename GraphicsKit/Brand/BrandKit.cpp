@@ -6,37 +6,11 @@
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/Folders.h"
 #include "PlatformKit/Text/Folding.h"
+#include "PlatformKit/Text/WhiteSpace.h"
 
 #include <algorithm>
 
 namespace GraphicsKit {
-
-namespace {
-
-// Unicode white space and line breaks trimmed from both ends (for the heading).
-std::string_view trimmedUnicode(std::string_view text) {
-    static constexpr std::string_view spaces[] = {
-        " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-        "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-        "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-    for (bool changed = true; changed && !text.empty();) {
-        changed = false;
-        for (auto space : spaces) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                changed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                changed = true;
-            }
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 BrandKit::BrandKit(std::string id, std::string name, Colors colors, Fonts fonts, std::optional<Logo> logo,
                    std::optional<Artwork> artwork, Corners corners, DefaultTransition transition,
@@ -211,9 +185,9 @@ std::vector<std::string> BrandKit::templateFiles(const std::filesystem::path& fo
 
 std::string BrandKit::thumbnailHeading() const {
     if (thumbnail && thumbnail->heading) {
-        const auto heading = trimmedUnicode(*thumbnail->heading);
+        auto heading = PlatformKit::trimmingWhitespaceAndNewlines(*thumbnail->heading);
         if (!heading.empty())
-            return std::string(heading);
+            return heading;
     }
     return PlatformKit::uppercased(name) + " TUTORIAL";
 }

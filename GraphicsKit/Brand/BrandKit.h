@@ -99,6 +99,8 @@ struct BrandKit {
     std::vector<std::string> templateProblems(const std::optional<std::filesystem::path>& folder) const;
     static std::vector<std::string> roleProblems(const std::string& id, const TemplatePackage& package);
     static std::optional<std::string> iconProblem(const std::filesystem::path& file);
+    // Not empty, not starting with "/" or "~", no backslash or NUL, and no piece between
+    // slashes that is empty, "." or "..".
     static bool isSafeRelativePath(std::string_view path);
     // The form of kit ids and template names: ^[a-z0-9][a-z0-9-]{0,63}$.
     static bool isKitID(std::string_view text);

@@ -4,9 +4,7 @@
 
 namespace GraphicsKit {
 
-namespace {
-
-std::string joined(const std::vector<std::string>& problems) {
+std::string joinedProblems(const std::vector<std::string>& problems) {
     std::string text;
     for (std::size_t i = 0; i < problems.size(); ++i) {
         if (i)
@@ -15,6 +13,8 @@ std::string joined(const std::vector<std::string>& problems) {
     }
     return text;
 }
+
+namespace {
 
 std::string describe(KitReadingFault::Kind kind, const KeyPath& path, const std::string& reason) {
     switch (kind) {
@@ -29,7 +29,7 @@ std::string describe(KitReadingFault::Kind kind, const KeyPath& path, const std:
 } // namespace
 
 BrandKitError::BrandKitError(std::vector<std::string> problems)
-    : problems_(std::move(problems)), text_(joined(problems_)) {}
+    : problems_(std::move(problems)), text_(joinedProblems(problems_)) {}
 
 KitReadingFault::KitReadingFault(Kind kind, KeyPath path, std::string reason)
     : kind_(kind), path_(std::move(path)), reason_(std::move(reason)),

@@ -24,6 +24,10 @@ private:
     std::string text_;
 };
 
+// Problems joined by single line feeds, without one after the last: the text form of
+// every error that carries a list of problems.
+std::string joinedProblems(const std::vector<std::string>& problems);
+
 // One step of a key path: an object key or an array position.
 using KeyPathPiece = std::variant<std::string, std::size_t>;
 using KeyPath = std::vector<KeyPathPiece>;

@@ -40,14 +40,6 @@ std::string joined(const std::vector<std::string>& list, std::string_view separa
 
 bool within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 
-std::string trimmedBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::string lowerExtension(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -134,7 +126,9 @@ bool BrandKit::isKitID(std::string_view text) {
 }
 
 bool BrandKit::isSafeRelativePath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.front() == '~' || path.find('\\') != std::string_view::npos)
+    // A NUL would cut the path short at the system call, naming another file.
+    if (path.empty() || path.front() == '/' || path.front() == '~' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (true) {
@@ -204,7 +198,7 @@ std::vector<std::string> BrandKit::problems(const std::optional<std::filesystem:
         out.push_back("version must be " + std::to_string(currentVersion) + ".");
     if (!BrandKit::isKitID(id))
         out.push_back("id must be 1" + enDash + "64 lowercase letters, digits or dashes.");
-    if (trimmedBlanks(name).empty() || PlatformKit::graphemeCount(name) > 120)
+    if (trimmingSpacesAndTabs(name).empty() || PlatformKit::graphemeCount(name) > 120)
         out.push_back("name must be 1" + enDash + "120 characters.");
     gradientProblems(colors.gradient, "colors.gradient", out);
     if (colors.panelGradient)
@@ -213,7 +207,7 @@ std::vector<std::string> BrandKit::problems(const std::optional<std::filesystem:
         out.push_back("colors.scrim needs exactly two colours (centre, edge).");
     for (const auto& [key, face] : {std::pair<std::string, const FontFace&>{"fonts.title", fonts.title},
                                     std::pair<std::string, const FontFace&>{"fonts.body", fonts.body}}) {
-        if (trimmedBlanks(face.family).empty())
+        if (trimmingSpacesAndTabs(face.family).empty())
             out.push_back(key + ".family is empty.");
         if (face.weight < 100 || face.weight > 900)
             out.push_back(key + ".weight must be 100" + enDash + "900.");

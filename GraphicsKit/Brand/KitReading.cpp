@@ -177,6 +177,14 @@ BrandColor readKitColor(const JSONValue& value, const KeyPath& path) {
     }
 }
 
+std::string_view trimmingSpacesAndTabs(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 void setIf(JSONObject& object, const std::string& key, const std::optional<std::string>& value) {
     if (value)
         object.set(key, JSONValue(*value));

@@ -59,6 +59,10 @@ std::string readKitString(const JSONValue& value, const KeyPath& path);
 double readKitNumber(const JSONValue& value, const KeyPath& path);
 BrandColor readKitColor(const JSONValue& value, const KeyPath& path);
 
+// The text without spaces and tabs at either end (line breaks stay): the test of names
+// that must not be blank.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
+
 // Writing helpers: a member only when set.
 void setIf(JSONObject& object, const std::string& key, const std::optional<std::string>& value);
 void setIf(JSONObject& object, const std::string& key, const std::optional<double>& value);

@@ -183,8 +183,8 @@ JSONValue ScreenshotStyle::Colors::json() const {
     return o;
 }
 
-ScreenshotStyle::Colors ScreenshotStyle::Colors::fromJSON(const JSONValue& json) {
-    const KitObject o(json, {});
+ScreenshotStyle::Colors ScreenshotStyle::Colors::fromJSON(const JSONValue& json, KeyPath path) {
+    const KitObject o(json, std::move(path));
     return {o.color("color"),           o.color("outline"),   o.color("labelBackground"), o.color("labelText"),
             o.optionalColor("labelBorder"), o.color("badgeBackground"), o.color("badgeText"),
             o.color("highlightColor")};
@@ -226,11 +226,10 @@ JSONValue ScreenshotStyle::json() const {
 
 ScreenshotStyle ScreenshotStyle::fromJSON(const JSONValue& json) {
     const KitObject o(json, {});
+    // A flag is required: absent is a missing key, null a wrong kind.
     auto flag = [&o](const char* key) {
-        auto value = o.optionalBool(key);
-        if (!value)
-            o.required(key), throw KitReadingFault(KitReadingFault::Kind::wrongKind, o.pathOf(key));
-        return *value;
+        o.required(key);
+        return *o.optionalBool(key);
     };
     ScreenshotStyle s;
     s.color = o.color("color");
@@ -267,7 +266,7 @@ ScreenshotStyle ScreenshotStyle::fromJSON(const JSONValue& json) {
     s.highlightOpacity = o.number("highlightOpacity");
     s.dimColor = o.color("dimColor");
     s.dimOpacity = o.number("dimOpacity");
-    s.alternateColors = Colors::fromJSON(o.required("alternateColors"));
+    s.alternateColors = Colors::fromJSON(o.required("alternateColors"), o.pathOf("alternateColors"));
     s.isAlternate = flag("isAlternate");
     return s;
 }

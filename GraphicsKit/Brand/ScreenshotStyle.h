@@ -27,7 +27,7 @@ struct ScreenshotStyle {
         static Colors derived(const std::optional<AnnotationStyle::AlternateColors>& alternate, const Colors& main,
                               const BrandKit& kit);
         JSONValue json() const;
-        static Colors fromJSON(const JSONValue& json);
+        static Colors fromJSON(const JSONValue& json, KeyPath path = {});
         bool operator==(const Colors&) const = default;
     };
 
@@ -84,6 +84,8 @@ struct ScreenshotStyle {
     // white or #1a1a1a, whichever contrasts more (white on a tie).
     static BrandColor readable(const BrandColor& background, const BrandColor& preferred);
 
+    // The JSON form: every field under its name, labelBorder left out when absent. The
+    // reader requires every other key and throws KitReadingFault.
     JSONValue json() const;
     static ScreenshotStyle fromJSON(const JSONValue& json);
     bool operator==(const ScreenshotStyle&) const = default;

@@ -18,21 +18,6 @@ constexpr std::uint64_t maximumDescriptionBytes = 4 * 1024 * 1024;
 constexpr std::string_view fieldTypeWords[] = {"text",  "number",     "boolean", "color", "choice",
                                                "lines", "timed-list", "asset",   "json"};
 
-std::string joinedProblems(const std::vector<std::string>& problems) {
-    std::string text;
-    for (const auto& p : problems)
-        text += (text.empty() ? "" : "\n") + p;
-    return text;
-}
-
-std::string_view trimmedBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 TemplateManifest::Field readField(const KitObject& o) {
     TemplateManifest::Field field;
     field.name = o.string("name");
@@ -161,7 +146,7 @@ void TemplatePackage::validate() const {
         problems.push_back("version must be 1.");
     if (!BrandKit::isKitID(m.id))
         problems.push_back("id must be 1\xE2\x80\x93" "64 lowercase letters, digits or dashes.");
-    if (trimmedBlanks(m.name).empty())
+    if (trimmingSpacesAndTabs(m.name).empty())
         problems.push_back("name is empty.");
     const double longest = m.kind == TemplateKind::transition ? 5 : 600;
     if (!(m.defaultDuration > 0 && m.defaultDuration <= longest))

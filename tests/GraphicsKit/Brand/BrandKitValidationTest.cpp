@@ -230,6 +230,16 @@ TEST(BrandKitValidation, SafeRelativePaths) {
         EXPECT_TRUE(BrandKit::isSafeRelativePath(path)) << path;
     for (const char* path : {"", "/abs", "~/x", "a//b", "a/", "./a", "a/../b", "..", "a\\b"})
         EXPECT_FALSE(BrandKit::isSafeRelativePath(path)) << path;
+    EXPECT_FALSE(BrandKit::isSafeRelativePath(std::string("logo.png\0/../../etc/passwd", 26)));
+
+    // A NUL inside a referenced path is refused rather than cut short at the system call.
+    WendlorinTests::TemporaryFolder folder;
+    writeText(folder / "logo.png", "x");
+    auto kit = WendlorinTests::minimalKit();
+    kit.logo = BrandLogo{std::string("logo.png\0.svg", 13), 10, 10, std::nullopt};
+    EXPECT_EQ(problemsOf(kit, folder.path()),
+              (std::vector<std::string>{std::string("logo.png\0.svg", 13) +
+                                        ": files must be relative paths inside the kit folder."}));
 }
 
 TEST(BrandKitValidation, TabIconsReadThroughTheirPNGHeader) {
@@ -291,6 +301,18 @@ TEST(BrandKitValidation, LoadingReportsUnreadableAndInvalidKits) {
     setAt(document, "version", 2);
     setAt(document, "logo", DodedaZid::JSONParser::parse(R"({"file":"logo.png","width":10,"height":10})"));
     expectLoad(document.description(), {"version must be 1.", "logo.png is missing from the kit folder."});
+
+    // An oversized file is refused whole rather than read into memory.
+    {
+        std::ofstream big(harbor / "brand.json");
+        big << std::string(16 * 1024 * 1024 + 1, ' ');
+    }
+    try {
+        BrandKit::load(harbor);
+        ADD_FAILURE();
+    } catch (const BrandKitError& error) {
+        EXPECT_EQ(error.problems(), (std::vector<std::string>{"brand.json could not be read in harbor: File too large"}));
+    }
 
     // A FIFO where brand.json belongs is refused without waiting for a writer.
     std::filesystem::remove(harbor / "brand.json");

@@ -139,6 +139,17 @@ TEST(ScreenshotStyle, SizedAndJSON) {
     auto missing = style.json();
     missing.objectValue()->remove("arrowGap");
     EXPECT_THROW(ScreenshotStyle::fromJSON(missing), KitReadingFault);
+    auto wrongFont = style.json();
+    wrongFont.objectValue()->set("font", DodedaZid::JSONValue("serif"));
+    EXPECT_THROW(ScreenshotStyle::fromJSON(wrongFont), KitReadingFault);
+    auto noAlternateColour = style.json();
+    noAlternateColour.objectValue()->get("alternateColors")->objectValue()->remove("color");
+    try {
+        ScreenshotStyle::fromJSON(noAlternateColour);
+        ADD_FAILURE();
+    } catch (const KitReadingFault& fault) {
+        EXPECT_EQ(fault.description(), "missing alternateColors.color");
+    }
 }
 
 } // namespace
