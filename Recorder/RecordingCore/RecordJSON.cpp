@@ -1,6 +1,8 @@
 #include "Recorder/RecordingCore/RecordJSON.h"
 
 #include "DodedaZid/JSON/JSNumbers.h"
+
+#include <cmath>
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
@@ -115,6 +117,10 @@ double RecordReader::requiredNumber(std::string_view key) const {
     const auto number = required(key).numberValue();
     if (!number)
         fail(key, "must be a number.");
+    // The parser reads a number beyond the doubles as an infinity, which no record can
+    // hold: it could never be written again.
+    if (!std::isfinite(*number))
+        fail(key, "must be a number that fits a double.");
     return *number;
 }
 

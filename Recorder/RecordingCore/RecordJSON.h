@@ -44,7 +44,8 @@ std::string encodePretty(const JSONValue& value, Slashes slashes = Slashes::esca
 JSONValue parseRecordText(std::string_view text, const std::string& path);
 
 // Typed access to the members of one record object, with messages that start with the
-// member's JSON path. Every failure is a RecordingError invalid.
+// member's JSON path. Every failure is a RecordingError invalid; a number beyond the
+// doubles (read as an infinity) fails like a value of the wrong type.
 class RecordReader {
 public:
     RecordReader(const JSONValue& json, std::string path);

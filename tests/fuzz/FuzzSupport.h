@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace WendlorinFuzz {
 
@@ -22,6 +25,28 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
 inline void require(bool holds, const std::string& what) {
     if (!holds)
         fail(what);
+}
+
+// A new folder for a target's files, in memory (/dev/shm) where the system has that, since
+// targets write files for every input; removed when the target ends.
+inline std::filesystem::path temporaryFolder(std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / ("wendlorin-fuzz-" + std::string(name) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        fail("cannot make a temporary folder");
+    static std::vector<std::filesystem::path> made;
+    if (made.empty())
+        std::atexit([] {
+            for (const auto& folder : made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
+    made.push_back(pattern);
+    return pattern;
 }
 
 } // namespace WendlorinFuzz

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 
 using RecordingCore::JournalEvent;
 using RecordingCore::RecordingError;
@@ -16,21 +15,9 @@ using RecordingCore::RecordingError;
 namespace {
 
 const std::filesystem::path& folder() {
-    static const std::filesystem::path made = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wendlorin-fuzz-journal-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            WendlorinFuzz::fail("cannot make a temporary folder");
-        return std::filesystem::path(pattern);
-    }();
+    static const std::filesystem::path made = WendlorinFuzz::temporaryFolder("journal");
     return made;
 }
-
-struct RemoveFolder {
-    ~RemoveFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder(), ignored);
-    }
-} removeFolder;
 
 } // namespace
 

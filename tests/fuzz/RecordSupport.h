@@ -7,17 +7,23 @@
 #include "Recorder/RecordingCore/RecordJSON.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
+#include <optional>
+
 namespace WendlorinFuzz {
 
 template <class Read>
 void recordReadBack(const std::uint8_t* data, std::size_t size, const std::string& path, Read read) {
-    std::string written;
+    std::optional<decltype(read(DodedaZid::JSONValue()))> record;
     try {
-        written = RecordingCore::encodePretty(read(RecordingCore::parseRecordText(text(data, size), path)).json());
+        record.emplace(read(RecordingCore::parseRecordText(text(data, size), path)));
     } catch (const RecordingCore::RecordingError&) {
         return;
-    } catch (const DodedaZid::StudioError& error) {
-        fail("a record read cannot be written: " + error.message());
+    }
+    std::string written;
+    try {
+        written = RecordingCore::encodePretty(record->json());
+    } catch (const std::exception& error) {
+        fail("a record read cannot be written: " + std::string(error.what()));
     }
     try {
         const std::string again =

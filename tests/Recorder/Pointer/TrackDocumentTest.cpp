@@ -114,6 +114,20 @@ TEST(CursorTrackDocument, NullOptionalsReadAsAbsentWhileWrongValuesFailTheDocume
     }
 }
 
+TEST(CursorTrackDocument, NumbersBeyondTheDoublesAreRefused) {
+    // The parser reads them as infinities, which the track could not be written with again.
+    const std::string head = R"({"schemaVersion":2,"video":"tutorial.mov","pixelWidth":64,"pixelHeight":64,)"
+                             R"("durationNanoseconds":9,"clickEffects":false,)";
+    EXPECT_THAT([&] { CursorTrackDocument::decode(head + R"("cursorSize":2e888,"events":[]})"); },
+                ThrowsMessage<RecordingError>(StrEq("cursorTrack.cursorSize: must be a number that fits a double.")));
+    EXPECT_THAT(
+        [&] {
+            CursorTrackDocument::decode(
+                head + R"("cursorSize":28,"events":[{"timeNanoseconds":1,"kind":"pointer.move","point":{"x":-1e400,"y":0}}]})");
+        },
+        ThrowsMessage<RecordingError>(StrEq("cursorTrack.events[0].point.x: must be a number that fits a double.")));
+}
+
 RecordedScene scene(std::int64_t index, std::int64_t start, std::int64_t duration) {
     RecordedScene recorded(index, "Scene " + std::to_string(index), start);
     recorded.durationNanoseconds = duration;
