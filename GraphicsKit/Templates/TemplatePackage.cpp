@@ -4,9 +4,12 @@
 #include "GraphicsKit/Brand/BrandKit.h"
 #include "GraphicsKit/Brand/KitReading.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "DodedaZid/JSON/JSNumbers.h"
+#include "PlatformKit/Text/Graphemes.h"
 #include "PlatformKit/Text/UTF16.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace GraphicsKit {
 
@@ -17,6 +20,28 @@ constexpr std::uint64_t maximumDescriptionBytes = 4 * 1024 * 1024;
 
 constexpr std::string_view fieldTypeWords[] = {"text",  "number",     "boolean", "color", "choice",
                                                "lines", "timed-list", "asset",   "json"};
+
+const std::string openQuote = "\xE2\x80\x9C";
+const std::string closeQuote = "\xE2\x80\x9D";
+
+// Limits in messages: the shortest text that reads back, with ".0" on whole values.
+std::string limitText(double value) {
+    std::string text = DodedaZid::jsNumberString(value);
+    if (text.find_first_of(".eEIN") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::optional<std::string> textProblem(const std::string& text, const TemplateManifest::Field& field) {
+    if (!field.maxLength)
+        return std::nullopt;
+    const auto count = PlatformKit::graphemeCount(text);
+    if (static_cast<std::int64_t>(count) > *field.maxLength)
+        return "at most " + std::to_string(*field.maxLength) + " characters (has " + std::to_string(count) + ").";
+    return std::nullopt;
+}
+
+std::string excerpt(const std::string& text) { return PlatformKit::graphemePrefix(text, 20) + "\xE2\x80\xA6"; }
 
 TemplateManifest::Field readField(const KitObject& o) {
     TemplateManifest::Field field;
@@ -112,6 +137,127 @@ TemplateManifest TemplateManifest::decode(std::string_view text) {
     return m;
 }
 
+std::optional<std::string> TemplatePackage::check(const JSONValue& value, const TemplateManifest::Field& field,
+                                                  const std::filesystem::path& folder) {
+    using Type = TemplateManifest::FieldType;
+    switch (field.type) {
+    case Type::text:
+        if (!value.isString())
+            return "must be text.";
+        return textProblem(*value.stringValue(), field);
+    case Type::number: {
+        const auto number = value.numberValue();
+        if (!number || !std::isfinite(*number))
+            return "must be a number.";
+        if (field.min && *number < *field.min)
+            return "must be at least " + limitText(*field.min) + ".";
+        if (field.max && *number > *field.max)
+            return "must be at most " + limitText(*field.max) + ".";
+        return std::nullopt;
+    }
+    case Type::boolean:
+        if (!value.isBool())
+            return "must be true or false.";
+        return std::nullopt;
+    case Type::color:
+        if (value.isString()) {
+            try {
+                BrandColor::fromCSS(*value.stringValue());
+                return std::nullopt;
+            } catch (const BrandColor::ParseError&) {
+            }
+        }
+        return "must be a colour such as #00436b.";
+    case Type::choice: {
+        const auto& choices = field.choices ? *field.choices : std::vector<std::string>{};
+        if (value.isString() && std::find(choices.begin(), choices.end(), *value.stringValue()) != choices.end())
+            return std::nullopt;
+        std::string list;
+        for (const auto& choice : choices)
+            list += (list.empty() ? "" : ", ") + choice;
+        return "must be one of " + list + ".";
+    }
+    case Type::lines: {
+        const auto* lines = value.arrayValue();
+        if (!lines)
+            return "must be a list of text lines.";
+        if (field.maxItems && static_cast<std::int64_t>(lines->size()) > *field.maxItems)
+            return "at most " + std::to_string(*field.maxItems) + " lines.";
+        for (const auto& line : *lines) {
+            if (!line.isString())
+                return "every line must be text.";
+            if (auto problem = textProblem(*line.stringValue(), field))
+                return "line " + openQuote + excerpt(*line.stringValue()) + closeQuote + ": " + *problem;
+        }
+        return std::nullopt;
+    }
+    case Type::timedList: {
+        const auto* items = value.arrayValue();
+        if (!items)
+            return "must be a list of {text, at}.";
+        if (field.maxItems && static_cast<std::int64_t>(items->size()) > *field.maxItems)
+            return "at most " + std::to_string(*field.maxItems) + " items.";
+        for (const auto& item : *items) {
+            const auto* text = item["text"];
+            if (!item.isObject() || !text || !text->isString())
+                return "every item needs text.";
+            if (auto problem = textProblem(*text->stringValue(), field))
+                return "item " + openQuote + excerpt(*text->stringValue()) + closeQuote + ": " + *problem;
+            if (const auto* at = item["at"]; at && !at->isNull()) {
+                const auto seconds = at->numberValue();
+                if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
+                    return openQuote + "at" + closeQuote + " must be seconds (0 or more).";
+            }
+        }
+        return std::nullopt;
+    }
+    case Type::asset: {
+        if (!value.isString() || !BrandKit::isSafeRelativePath(*value.stringValue()))
+            return "must be a file path inside the package.";
+        std::error_code error;
+        if (!std::filesystem::exists(folder / *value.stringValue(), error))
+            return *value.stringValue() + " is not in the package.";
+        return std::nullopt;
+    }
+    case Type::json: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+JSONValue TemplatePackage::resolve(const JSONValue& given) const {
+    const auto& m = manifest_;
+    std::vector<std::string> problems;
+    const auto* object = given.objectValue();
+    std::string fieldNames;
+    for (const auto& field : m.fields)
+        fieldNames += (fieldNames.empty() ? "" : ", ") + field.name;
+    if (object) {
+        std::vector<std::string> names = object->keys();
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return PlatformKit::lessByUTF16(a, b); });
+        for (const auto& name : names)
+            if (std::none_of(m.fields.begin(), m.fields.end(), [&](const auto& f) { return f.name == name; }))
+                problems.push_back(openQuote + name + closeQuote + " is not a field of " + m.id + " (fields: " +
+                                   fieldNames + ").");
+    }
+    DodedaZid::JSONObject resolved;
+    for (const auto& field : m.fields) {
+        const auto* value = object ? object->get(field.name) : nullptr;
+        if (!value || value->isNull()) {
+            if (field.default_)
+                resolved.set(field.name, *field.default_);
+            else if (field.required.value_or(false))
+                problems.push_back(openQuote + field.name + closeQuote + " is required.");
+        } else if (auto problem = check(*value, field, folder_)) {
+            problems.push_back(openQuote + field.name + closeQuote + ": " + *problem);
+        } else {
+            resolved.set(field.name, *value);
+        }
+    }
+    if (!problems.empty())
+        throw TemplateError(std::move(problems));
+    return JSONValue(std::move(resolved));
+}
+
 TemplatePackage::TemplatePackage(std::filesystem::path folder, TemplateManifest manifest)
     : folder_(std::move(folder)), manifest_(std::move(manifest)) {}
 
@@ -174,22 +320,25 @@ void TemplatePackage::validate() const {
             }
         if (field.type == TemplateManifest::FieldType::choice && (!field.choices || field.choices->empty()))
             problems.push_back("Field " + quoted + " is a choice without choices.");
+        if (field.default_)
+            if (auto problem = check(*field.default_, field, folder_))
+                problems.push_back("Default of " + quoted + ": " + *problem);
     }
-    // The sample must give every required field that has no default, and nothing else.
-    std::vector<std::string> sampleKeys = m.sample.objectValue()->keys();
-    std::sort(sampleKeys.begin(), sampleKeys.end());
-    std::string fieldNames;
-    for (const auto& field : m.fields)
-        fieldNames += (fieldNames.empty() ? "" : ", ") + field.name;
-    for (const auto& key : sampleKeys)
-        if (std::none_of(m.fields.begin(), m.fields.end(), [&](const auto& f) { return f.name == key; }))
-            problems.push_back("sample: \xE2\x80\x9C" + key + "\xE2\x80\x9D is not a field of " + m.id + " (fields: " +
-                               fieldNames + ").");
-    for (const auto& field : m.fields) {
-        const auto* value = m.sample[field.name];
-        if ((!value || value->isNull()) && !field.default_ && field.required.value_or(false))
-            problems.push_back("sample: \xE2\x80\x9C" + field.name + "\xE2\x80\x9D is required.");
-    }
+    for (const auto& moment : m.keyMoments.value_or(std::vector<double>{}))
+        if (moment < 0 || moment > m.defaultDuration)
+            problems.push_back("keyMoments must lie within 0\xE2\x80\xA6" "defaultDuration (" + limitText(moment) +
+                               " does not).");
+    auto resolveInto = [&](const JSONValue& values, const std::string& prefix) {
+        try {
+            resolve(values);
+        } catch (const TemplateError& error) {
+            for (const auto& problem : error.problems())
+                problems.push_back(prefix + problem);
+        }
+    };
+    resolveInto(m.sample, "sample: ");
+    if (m.stress)
+        resolveInto(*m.stress, "stress: ");
     try {
         const auto listed = files();
         const std::string entry = m.entryPath();

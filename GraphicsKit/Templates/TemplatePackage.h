@@ -82,6 +82,14 @@ public:
     static TemplatePackage load(const std::filesystem::path& folder);
     // Every rule of the package; throws one TemplateError with every problem.
     void validate() const;
+    // The message for a value that does not suit the field (starting in lower case, the
+    // field's name left to the caller), or none when it is accepted.
+    static std::optional<std::string> check(const DodedaZid::JSONValue& value, const TemplateManifest::Field& field,
+                                            const std::filesystem::path& folder);
+    // The given field values with defaults filled in; throws TemplateError naming every
+    // unknown name, missing required field and refused value.
+    DodedaZid::JSONValue resolve(const DodedaZid::JSONValue& fields) const;
+
     // Regular files and links, relative to the folder with "/", ".DS_Store" left out,
     // sorted; throws TemplateError for an entry that leads outside the package.
     std::vector<std::string> files() const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace GraphicsKit;
 using WendlorinTests::minimalKitJSON;
@@ -139,6 +140,28 @@ TEST(BrandKitWriting, WritesTheFolderAtomicallyAndRefusesNotANumber) {
     EXPECT_THROW(broken.write(fresh), DodedaZid::StudioError);
     EXPECT_TRUE(std::filesystem::is_directory(fresh));
     EXPECT_FALSE(std::filesystem::exists(fresh / "brand.json"));
+}
+
+TEST(BrandKitWriting, ConcurrentWritersLeaveOneWholeFile) {
+    WendlorinTests::TemporaryFolder temporary;
+    const auto folder = temporary.path() / "harbor";
+    auto first = WendlorinTests::minimalKit();
+    auto second = first;
+    second.source = std::string(1500, 'x');
+    {
+        std::vector<std::jthread> writers;
+        for (int i = 0; i < 8; ++i)
+            writers.emplace_back([&, i] {
+                for (int round = 0; round < 20; ++round)
+                    (i % 2 ? first : second).write(folder);
+            });
+    }
+    const auto kit = BrandKit::load(folder);
+    EXPECT_TRUE(kit == first || kit == second);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1u);  // no temporary file is left behind
 }
 
 TEST(BrandKitWriting, UnsetSectionsAreNotWritten) {

@@ -41,6 +41,13 @@ TEST(BuiltInKits, ResourceKitsLoadAndValidateFromTheirFolders) {
     }
 }
 
+TEST(BuiltInKits, BundledResourcesLieBesideTheExecutableFolder) {
+    // Test programs run from the build tree's bin/, which the build gives a share/wendlorin.
+    EXPECT_TRUE(std::filesystem::equivalent(PlatformKit::bundledResourcesFolder(),
+                                            std::filesystem::path(WENDLORIN_BINARY_DIR) / "share" / "wendlorin"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(BrandKit::fernhaleFolder() / "OpenSans.ttf"));
+}
+
 TEST(BuiltInKits, CataloguesInOrder) {
     EXPECT_EQ(idsOf(BrandKit::publicThemes()),
               (std::vector<std::string>{"bramel", "editorial", "signal", "nocturne", "bloom", "aurora", "clarity",
