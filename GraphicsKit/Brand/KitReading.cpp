@@ -18,13 +18,12 @@ KeyPath extended(const KeyPath& path, KeyPathPiece piece) {
 
 [[noreturn]] void wrongKind(const KeyPath& path) { throw KitReadingFault(KitReadingFault::Kind::wrongKind, path); }
 
+// A whole number within ±(2^53 − 1), the integers a JSON number holds exactly.
 std::int64_t wholeNumber(const JSONValue& value, const KeyPath& path) {
-    const double x = readKitNumber(value, path);
-    if (x != std::floor(x))
-        throw KitReadingFault(KitReadingFault::Kind::refusedValue, path, "must be a whole number.");
-    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
-        throw KitReadingFault(KitReadingFault::Kind::refusedValue, path, "the number does not fit.");
-    return static_cast<std::int64_t>(x);
+    readKitNumber(value, path);
+    if (auto integer = value.safeIntegerValue())
+        return *integer;
+    throw KitReadingFault(KitReadingFault::Kind::refusedValue, path, "must be a whole number.");
 }
 
 JSONValue normalizedTexts(const JSONValue& value) {

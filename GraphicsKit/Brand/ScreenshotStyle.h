@@ -89,6 +89,7 @@ struct ScreenshotStyle {
     JSONValue json() const;
     static ScreenshotStyle fromJSON(const JSONValue& json);
     bool operator==(const ScreenshotStyle&) const = default;
+    std::size_t hash() const { return kitJSONHash(json()); }
 
 private:
     ScreenshotStyle() = default;

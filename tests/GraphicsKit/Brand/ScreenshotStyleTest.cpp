@@ -18,6 +18,7 @@ TEST(ScreenshotStyle, DefaultsWithoutASection) {
     kit.annotations = AnnotationStyle{};
     const ScreenshotStyle empty(kit);
     EXPECT_EQ(none, empty);
+    EXPECT_EQ(none.hash(), empty.hash());
     EXPECT_EQ(none.outlineWidth, 2);
     EXPECT_EQ(none.labelBorderWidth, 1.5);
     EXPECT_EQ(none.badgeSize, 32);
