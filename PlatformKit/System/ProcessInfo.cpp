@@ -64,6 +64,38 @@ std::optional<pid_t> parentProcessID(pid_t pid) {
     return parent;
 }
 
+std::optional<std::uint64_t> processStartTicks(pid_t pid) {
+    auto stat = readProcFile(pid, "stat");
+    if (!stat)
+        return std::nullopt;
+    // The command name (field 2) is in parentheses and may itself hold blanks and
+    // parentheses: the fields after it start past the last ')'.
+    std::string_view text(*stat);
+    const auto close = text.rfind(')');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(close + 1);
+    // Fields 3 to 21 come before the start time.
+    for (int field = 3; field <= 22; ++field) {
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        if (text.empty())
+            return std::nullopt;
+        if (field == 22) {
+            std::uint64_t ticks = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ticks);
+            if (error != std::errc() || end == text.data())
+                return std::nullopt;
+            return ticks;
+        }
+        const auto blank = text.find(' ');
+        if (blank == std::string_view::npos)
+            return std::nullopt;
+        text.remove_prefix(blank);
+    }
+    return std::nullopt;
+}
+
 std::string currentProcessName() {
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
