@@ -2,7 +2,8 @@
 
 #include "Recorder/RecordingCore/CursorTrackDocument.h"
 #include "Recorder/RecordingCore/RecordingError.h"
-#include "Recorder/RecordingKit/CairoCanvas.h"
+#include "PlatformKit/Pictures/CairoCanvas.h"
+#include "PlatformKit/Pictures/SystemFont.h"
 
 #include <pango/pangocairo.h>
 
@@ -15,6 +16,9 @@
 #include <string>
 
 namespace RecordingKit::CursorArtwork {
+
+using PlatformKit::CairoCanvas;
+using PlatformKit::CairoSource;
 
 using RecordingCore::CursorPoint;
 using RecordingCore::CursorShape;
@@ -443,7 +447,7 @@ std::unique_ptr<PangoLayout, LayoutDeleter> layout(cairo_t* cr, const std::strin
     pango_cairo_context_set_font_options(context, fontOptions.options);
     std::unique_ptr<PangoLayout, LayoutDeleter> result(pango_layout_new(context));
     g_object_unref(context);
-    PangoFontDescription* font = pango_font_description_from_string(menuFontFamilies);
+    PangoFontDescription* font = pango_font_description_from_string(PlatformKit::systemFontFamilies);
     pango_font_description_set_absolute_size(font, points * PANGO_SCALE);
     pango_font_description_set_weight(font, face == Face::bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(result.get(), font);

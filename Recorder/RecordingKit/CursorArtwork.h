@@ -3,19 +3,19 @@
 // glyph of each shape at the size the movie needs, the click ring, and for a menu showing
 // a drawn menu bar and the chain of opened menu panels, each plain and highlighted, with
 // the points the pointer travels through. The pointer pictures are the recorder's own
-// artwork, each with its hot spot; menu text is set in the menu font below.
+// artwork, each with its hot spot; menu text is set in the system font.
 #include "Recorder/RecordingCore/CursorGeometry.h"
 #include "Recorder/RecordingCore/MenuPicture.h"
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 
 #include <map>
 #include <vector>
 
-namespace RecordingKit::CursorArtwork {
+namespace RecordingKit {
+using PlatformKit::PixelPicture;
+}
 
-// The menu font: Inter, or DejaVu Sans where Inter is missing. Regular for items,
-// shortcuts and bar titles, bold for the application's menu and a chosen title.
-inline constexpr const char* menuFontFamilies = "Inter, DejaVu Sans";
+namespace RecordingKit::CursorArtwork {
 
 // One pointer picture ready to draw.
 struct Glyph {

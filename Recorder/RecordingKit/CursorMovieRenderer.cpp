@@ -5,7 +5,7 @@
 #include "PlatformKit/System/SystemError.h"
 #include "Recorder/RecordingCore/CaptureModes.h"
 #include "Recorder/RecordingCore/RecordingError.h"
-#include "Recorder/RecordingKit/CairoCanvas.h"
+#include "PlatformKit/Pictures/CairoCanvas.h"
 #include "Recorder/RecordingKit/Cancellation.h"
 #include "Recorder/RecordingKit/FramePictures.h"
 #include "Recorder/RecordingKit/MovieFrames.h"
@@ -19,6 +19,9 @@
 #include <sys/stat.h>
 
 namespace RecordingKit::CursorMovieRenderer {
+
+using PlatformKit::CairoCanvas;
+using PlatformKit::CairoSource;
 
 using namespace RecordingCore;
 

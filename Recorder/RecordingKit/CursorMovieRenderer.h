@@ -8,7 +8,7 @@
 #include "Recorder/RecordingCore/CaptureWords.h"
 #include "Recorder/RecordingCore/CursorPlayback.h"
 #include "Recorder/RecordingKit/CursorArtwork.h"
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +19,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace RecordingKit {
+using PlatformKit::PixelPicture;
+}
 
 namespace RecordingKit::CursorMovieRenderer {
 

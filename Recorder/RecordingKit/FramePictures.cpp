@@ -1,9 +1,5 @@
 #include "Recorder/RecordingKit/FramePictures.h"
 
-#include "Recorder/RecordingCore/RecordingError.h"
-
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,32 +28,6 @@ std::vector<std::uint8_t> finalFrameSignature(const PixelPicture& picture) {
         }
     }
     return signature;
-}
-
-namespace {
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-} // namespace
-
-std::string encodePNG(const PixelPicture& picture) {
-    if (picture.empty())
-        throw RecordingCore::RecordingError::io("Cannot encode an observation PNG.");
-    // Cairo only reads the pixels for the encoding.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        const_cast<unsigned char*>(picture.bytes.data()), CAIRO_FORMAT_ARGB32, picture.width, picture.height,
-        static_cast<int>(picture.stride));
-    std::string bytes;
-    const cairo_status_t status = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS
-                                      ? cairo_surface_write_to_png_stream(surface, appendBytes, &bytes)
-                                      : cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw RecordingCore::RecordingError::io("PNG encoding failed.");
-    return bytes;
 }
 
 } // namespace RecordingKit

@@ -3,13 +3,15 @@
 // of 8-bit grey samples (576 bytes, top row first) that the frame writer, the pointer
 // movie renderer and the video validator all make the same way so that two of them can
 // be compared; and its PNG encoding for a person to inspect.
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PNG.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace RecordingKit {
+
+using PlatformKit::PixelPicture;
 
 inline constexpr int signatureWidth = 32;
 inline constexpr int signatureHeight = 18;
@@ -18,7 +20,6 @@ inline constexpr int signatureHeight = 18;
 // mean luminance of the pixels it covers. Empty for an empty picture.
 std::vector<std::uint8_t> finalFrameSignature(const PixelPicture& picture);
 
-// Throws RecordingError io "PNG encoding failed." when the encoder gives up.
-std::string encodePNG(const PixelPicture& picture);
+using PlatformKit::encodePNG;
 
 } // namespace RecordingKit

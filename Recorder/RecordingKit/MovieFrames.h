@@ -2,7 +2,7 @@
 // Reading the first video track of a movie as pictures, and writing a QuickTime movie of
 // one video track from pictures, on a time scale of 1,000,000,000 (every time is a whole
 // number of nanoseconds). The movie libraries stay behind this interface.
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 #include "Recorder/RecordingKit/VideoEncoding.h"
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include <string_view>
 
 namespace RecordingKit {
+
+using PlatformKit::PixelPicture;
 
 struct MovieFrame {
     // Presentation time; absent when the file gives the frame none.

@@ -1,12 +1,12 @@
 #pragma once
-// A picture in memory as the recorder's drawing and movie code share it: 8-bit blue,
+// A picture in memory as the drawing, movie and graphics code share it: 8-bit blue,
 // green, red and alpha per pixel in that byte order, alpha premultiplied, rows from the
 // top. Its byte layout is the one Cairo draws into and the movie decoder delivers.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace RecordingKit {
+namespace PlatformKit {
 
 struct PixelPicture {
     int width = 0;
@@ -28,4 +28,4 @@ struct PixelPicture {
     static std::ptrdiff_t strideFor(int width);
 };
 
-} // namespace RecordingKit
+} // namespace PlatformKit

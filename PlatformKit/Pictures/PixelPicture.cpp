@@ -1,6 +1,6 @@
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 
-namespace RecordingKit {
+namespace PlatformKit {
 
 std::ptrdiff_t PixelPicture::strideFor(int width) {
     const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(width) * 4;
@@ -11,4 +11,4 @@ PixelPicture::PixelPicture(int width, int height)
     : width(width), height(height), stride(strideFor(width)),
       bytes(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0) {}
 
-} // namespace RecordingKit
+} // namespace PlatformKit

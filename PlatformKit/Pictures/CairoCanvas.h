@@ -1,12 +1,12 @@
 #pragma once
-// Cairo over the recorder's pictures, for the drawing code of this library only: a
+// Cairo over the shared pictures, for the drawing code of the libraries above: a
 // picture's bytes are exactly a Cairo ARGB32 image (premultiplied, native byte order on
 // a little-endian machine), so Cairo draws into them and reads from them in place.
-#include "Recorder/RecordingKit/PixelPicture.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 
 #include <cairo.h>
 
-namespace RecordingKit {
+namespace PlatformKit {
 
 // A drawing context on a picture.
 class CairoCanvas {
@@ -54,4 +54,4 @@ private:
     cairo_surface_t* surface_;
 };
 
-} // namespace RecordingKit
+} // namespace PlatformKit
