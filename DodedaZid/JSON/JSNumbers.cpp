@@ -219,7 +219,9 @@ double jsRound(double x) {
     if (!std::isfinite(x))
         return x;
     const double f = std::floor(x);
-    return x - f >= 0.5 ? f + 1 : f;
+    const double rounded = x - f >= 0.5 ? f + 1 : f;
+    // Values from -0.5 up to -0 round to -0, as ECMAScript's Math.round gives.
+    return rounded == 0 && std::signbit(x) ? -0.0 : rounded;
 }
 
 std::int64_t jsRoundInt(double x) { return requireInt64(jsRound(x), x); }

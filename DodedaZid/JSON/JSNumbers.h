@@ -33,7 +33,7 @@ ShortestDigits shortestDigits(double x);
 // ECMAScript throws a RangeError.
 std::string jsToFixed(double x, int decimals);
 
-// Math.round: halves go toward +infinity; NaN and the infinities pass through.
+// Math.round: halves go toward +infinity, -0.5 up to -0 give -0; NaN and the infinities pass through.
 double jsRound(double x);
 // Math.round, Math.floor and Math.ceil as integers. A value that is not finite or whose
 // result does not fit a signed 64-bit integer throws StudioError.

@@ -53,20 +53,22 @@ struct Container {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text), size_(text.size()) {}
+    Parser(std::string_view text, const Dialect& dialect) : text_(text), size_(text.size()), dialect_(dialect) {}
 
     JSONValue parseDocument() {
+        if (dialect_.skipsByteOrderMark && text_.starts_with("\xEF\xBB\xBF"))
+            at_ = 3;
         skipWhiteSpace();
         JSONValue value = parseValue();
         skipWhiteSpace();
         if (at_ != size_)
-            fail(at_, "unexpected trailing content");
+            fail(at_, Fault::trailingContent);
         return value;
     }
 
 private:
-    [[noreturn]] static void fail(std::size_t offset, const char* reason) {
-        throw SyntaxError(static_cast<std::int64_t>(offset), reason);
+    [[noreturn]] void fail(std::size_t offset, Fault fault) const {
+        throw SyntaxError(static_cast<std::int64_t>(offset), dialect_.reasons[static_cast<std::size_t>(fault)]);
     }
 
     bool atEnd() const { return at_ >= size_; }
@@ -86,11 +88,13 @@ private:
         for (;;) {
             // At the first byte of a value that lies inside open.size() containers.
             JSONValue value;
-            if (open.size() > maximumDepth)
-                fail(at_, "nesting is too deep");
+            if (dialect_.scalarsCountForDepth && open.size() > maximumDepth)
+                fail(at_, Fault::tooDeep);
             if (atEnd())
-                fail(at_, "unexpected end");
+                fail(at_, Fault::endOfInput);
             const char c = peek();
+            if ((c == '[' || c == '{') && open.size() > maximumDepth)
+                fail(at_, Fault::tooDeep);
             if (c == '[') {
                 ++at_;
                 skipWhiteSpace();
@@ -125,7 +129,7 @@ private:
                     container.members.set(container.key, std::move(value));
                     skipWhiteSpace();
                     if (atEnd())
-                        fail(at_, "unexpected end");
+                        fail(at_, Fault::unterminatedObject);
                     if (peek() == ',') {
                         ++at_;
                         skipWhiteSpace();
@@ -133,21 +137,21 @@ private:
                         break;
                     }
                     if (peek() != '}')
-                        fail(at_, "expected ',' or '}'");
+                        fail(at_, Fault::expectedObjectSeparator);
                     ++at_;
                     value = JSONValue(std::move(container.members));
                 } else {
                     container.elements.push_back(std::move(value));
                     skipWhiteSpace();
                     if (atEnd())
-                        fail(at_, "unexpected end");
+                        fail(at_, Fault::unterminatedArray);
                     if (peek() == ',') {
                         ++at_;
                         skipWhiteSpace();
                         break;
                     }
                     if (peek() != ']')
-                        fail(at_, "expected ',' or ']'");
+                        fail(at_, Fault::expectedArraySeparator);
                     ++at_;
                     value = JSONValue(std::move(container.elements));
                 }
@@ -159,11 +163,11 @@ private:
     // A member's key and its colon; leaves the position on the member's value.
     void readKey(std::string& key) {
         if (atEnd() || peek() != '"')
-            fail(at_, "expected a key");
+            fail(at_, Fault::expectedKey);
         key = parseString();
         skipWhiteSpace();
         if (atEnd() || peek() != ':')
-            fail(at_, "expected ':'");
+            fail(at_, Fault::expectedColon);
         ++at_;
         skipWhiteSpace();
     }
@@ -188,7 +192,7 @@ private:
 
     void literal(std::string_view word) {
         if (text_.substr(at_, word.size()) != word)
-            fail(at_, "unexpected token");
+            fail(at_, Fault::invalidLiteral);
         at_ += word.size();
     }
 
@@ -198,7 +202,7 @@ private:
         if (negative) {
             ++at_;
             if (atEnd())
-                fail(at_, "bad number");
+                fail(at_, Fault::minusAtEnd);
         }
         if (peek() == '0') {
             ++at_;
@@ -206,12 +210,12 @@ private:
             while (!atEnd() && isDigit(peek()))
                 ++at_;
         } else {
-            fail(at_, "unexpected token");
+            fail(at_, negative ? Fault::minusWithoutDigit : Fault::unexpectedCharacter);
         }
         if (!atEnd() && peek() == '.') {
             ++at_;
             if (atEnd() || !isDigit(peek()))
-                fail(at_, "bad fraction");
+                fail(at_, Fault::badFraction);
             while (!atEnd() && isDigit(peek()))
                 ++at_;
         }
@@ -220,7 +224,7 @@ private:
             if (!atEnd() && (peek() == '+' || peek() == '-'))
                 ++at_;
             if (atEnd() || !isDigit(peek()))
-                fail(at_, "bad exponent");
+                fail(at_, Fault::badExponent);
             while (!atEnd() && isDigit(peek()))
                 ++at_;
         }
@@ -230,7 +234,7 @@ private:
         if (error == std::errc::result_out_of_range)
             return beyondRange(number, negative);
         if (error != std::errc() || end != number.data() + number.size())
-            fail(at_, "bad number");
+            fail(at_, Fault::badNumber);
         return value;
     }
 
@@ -296,7 +300,7 @@ private:
             while (at_ < size_ && !stringBytes.stops[static_cast<unsigned char>(text_[at_])])
                 ++at_;
             if (atEnd())
-                fail(size_, "unterminated string");
+                fail(size_, Fault::unterminatedString);
             const auto byte = static_cast<unsigned char>(text_[at_]);
             if (byte == '"') {
                 flushRun();
@@ -320,12 +324,12 @@ private:
                 continue;
             }
             if (byte < 0x20)
-                fail(at_, "control character in string");
+                fail(at_, Fault::controlCharacter);
 
             // A backslash.
             flushRun();
             if (at_ + 1 >= size_)
-                fail(size_, "unterminated escape");
+                fail(size_, Fault::unterminatedEscape);
             char16_t unit;
             switch (text_[at_ + 1]) {
             case '"': unit = u'"'; break;
@@ -339,12 +343,12 @@ private:
             case 'u': {
                 const std::size_t digits = at_ + 2;
                 if (size_ - digits < 4)
-                    fail(digits, "short unicode escape");
+                    fail(digits, Fault::shortUnicodeEscape);
                 unsigned value = 0;
                 for (std::size_t i = 0; i < 4; ++i) {
                     const int digit = hexValue(text_[digits + i]);
                     if (digit < 0)
-                        fail(digits + i, "bad unicode escape");
+                        fail(dialect_.unicodeFaultAtFirstDigit ? digits : digits + i, Fault::badUnicodeDigit);
                     value = value * 16 + static_cast<unsigned>(digit);
                 }
                 unit = static_cast<char16_t>(value);
@@ -352,7 +356,7 @@ private:
                 break;
             }
             default:
-                fail(at_ + 2, "bad escape");
+                fail(at_ + 2, Fault::invalidEscape);
             }
             at_ += 2;
             run = at_;
@@ -386,12 +390,42 @@ private:
 
     std::string_view text_;
     std::size_t size_;
+    const Dialect& dialect_;
     std::size_t at_ = 0;
 };
 
 } // namespace
 
-JSONValue parse(std::string_view text) { return Parser(text).parseDocument(); }
+const Dialect documentDialect = {
+    .reasons = {
+        "unexpected trailing content", // trailingContent
+        "unexpected end",              // endOfInput
+        "unexpected token",            // unexpectedCharacter
+        "unexpected token",            // invalidLiteral
+        "nesting is too deep",         // tooDeep
+        "expected a key",              // expectedKey
+        "expected ':'",                // expectedColon
+        "unexpected end",              // unterminatedObject
+        "expected ',' or '}'",         // expectedObjectSeparator
+        "unexpected end",              // unterminatedArray
+        "expected ',' or ']'",         // expectedArraySeparator
+        "unterminated string",         // unterminatedString
+        "control character in string", // controlCharacter
+        "unterminated escape",         // unterminatedEscape
+        "bad escape",                  // invalidEscape
+        "short unicode escape",        // shortUnicodeEscape
+        "bad unicode escape",          // badUnicodeDigit
+        "bad number",                  // minusAtEnd
+        "unexpected token",            // minusWithoutDigit
+        "bad fraction",                // badFraction
+        "bad exponent",                // badExponent
+        "bad number",                  // badNumber
+    },
+};
+
+JSONValue parse(std::string_view text) { return Parser(text, documentDialect).parseDocument(); }
+
+JSONValue parse(std::string_view text, const Dialect& dialect) { return Parser(text, dialect).parseDocument(); }
 
 JSONValue parse(std::span<const std::uint8_t> bytes) {
     return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -36,4 +36,49 @@ inline constexpr std::size_t maximumDepth = 511;
 JSONValue parse(std::string_view text);
 JSONValue parse(std::span<const std::uint8_t> bytes);
 
+// The faults a parse can meet, for readers that word their failures their own way.
+enum class Fault {
+    trailingContent,      // a second value after the top one
+    endOfInput,           // a value was expected
+    unexpectedCharacter,  // a byte that cannot start a value
+    invalidLiteral,       // not true, false or null after t, f or n
+    tooDeep,              // one container too many
+    expectedKey,          // a member's key should start here
+    expectedColon,
+    unterminatedObject,
+    expectedObjectSeparator,
+    unterminatedArray,
+    expectedArraySeparator,
+    unterminatedString,
+    controlCharacter,
+    unterminatedEscape,
+    invalidEscape,
+    shortUnicodeEscape,   // fewer than four bytes left after \u
+    badUnicodeDigit,
+    minusAtEnd,           // the input ends right after a minus sign
+    minusWithoutDigit,    // a minus sign followed by something that is no digit
+    badFraction,
+    badExponent,
+    badNumber,
+};
+inline constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::badNumber) + 1;
+
+// How one family of readers reads JSON: the same grammar, its own reasons and a few
+// choices at the edges. The document layer's form is documentDialect.
+struct Dialect {
+    // The reason given for each fault, indexed by Fault.
+    const char* reasons[faultCount];
+    // A UTF-8 byte-order mark before the value is passed over (its bytes still count in offsets).
+    bool skipsByteOrderMark = false;
+    // Scalars count as nested too: a scalar inside maximumDepth + 1 containers is refused.
+    // Otherwise only a container past maximumDepth + 1 levels is refused.
+    bool scalarsCountForDepth = true;
+    // A bad hexadecimal digit of \u is reported at the first of the four digits rather
+    // than at the bad one.
+    bool unicodeFaultAtFirstDigit = false;
+};
+extern const Dialect documentDialect;
+
+JSONValue parse(std::string_view text, const Dialect& dialect);
+
 } // namespace DodedaZid::JSONParser
