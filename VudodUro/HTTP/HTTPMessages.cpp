@@ -1,0 +1,58 @@
+#include "VudodUro/HTTP/HTTPMessages.h"
+
+#include "PlatformKit/Text/UTF16.h"
+
+namespace VudodUro {
+
+std::string lowercasedASCII(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+const std::set<std::string, std::less<>>& HTTPRequest::sensitiveHeaders() {
+    static const std::set<std::string, std::less<>> names = {"xi-api-key", "authorization", "x-goog-api-key"};
+    return names;
+}
+
+std::optional<std::string> HTTPRequest::header(std::string_view name) const {
+    const std::string wanted = lowercasedASCII(name);
+    for (const auto& [key, value] : headers)
+        if (lowercasedASCII(key) == wanted)
+            return value;
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> HTTPRequest::redactedHeaders() const {
+    std::map<std::string, std::string> shown;
+    for (const auto& [key, value] : headers)
+        shown.emplace(key, sensitiveHeaders().contains(lowercasedASCII(key)) ? std::string("<redacted>") : value);
+    return shown;
+}
+
+HTTPResponse::HTTPResponse(std::int64_t status_, const std::map<std::string, std::string>& headers_,
+                           std::vector<std::uint8_t> body_)
+    : status(status_), body(std::move(body_)) {
+    for (const auto& [key, value] : headers_)
+        headers[lowercasedASCII(key)] = value;
+}
+
+std::optional<std::string> HTTPResponse::header(std::string_view name) const {
+    const auto found = headers.find(lowercasedASCII(name));
+    if (found == headers.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::string HTTPResponse::text() const {
+    const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();)
+        PlatformKit::appendUTF8(out, PlatformKit::decodeUTF8(bytes, at));
+    return out;
+}
+
+} // namespace VudodUro
