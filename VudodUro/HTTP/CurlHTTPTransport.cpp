@@ -184,7 +184,8 @@ HTTPResponse performOnce(const HTTPRequest& request, std::stop_token stop, std::
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (request.body) {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body->data());
+        // An empty body still needs a pointer: none would make libcurl read standard input.
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body->empty() ? "" : reinterpret_cast<const char*>(request.body->data()));
         if (request.method != "POST")
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "POST") {

@@ -82,9 +82,13 @@ TEST(CurlHTTPTransport, RefusalsAreAnswersAndRequestsArriveAsWritten) {
     EXPECT_EQ(transport.send(bare).status, 200);
     HTTPRequest removal{"DELETE", server.url("/ok"), {}, std::nullopt, 5};
     EXPECT_EQ(transport.send(removal).status, 200);
+    HTTPRequest emptyPut{"PUT", server.url("/ok"), {}, std::vector<std::uint8_t>{}, 5};
+    EXPECT_EQ(transport.send(emptyPut).status, 200);
 
     const auto seen = server.requests();
-    ASSERT_EQ(seen.size(), 3u);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3].method_string(), "PUT");
+    EXPECT_EQ(seen[3].body(), "");
     EXPECT_EQ(seen[0].method_string(), "POST");
     EXPECT_EQ(seen[0].target(), "/v1/x?q=1");
     EXPECT_EQ(seen[0]["xi-api-key"], "k1");
