@@ -10,6 +10,8 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <set>
+#include <sys/socket.h>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -61,6 +63,12 @@ public:
         }
         for (auto& worker : workers)
             worker.request_stop();
+        {
+            // Ends blocking reads and writes of handlers still at work.
+            std::lock_guard lock(mutex_);
+            for (const int fd : open_)
+                ::shutdown(fd, SHUT_RDWR);
+        }
         workers.clear();
     }
 
@@ -74,11 +82,15 @@ private:
                 break;
             ++connections_;
             std::lock_guard lock(mutex_);
+            open_.insert(socket.native_handle());
             workers_.emplace_back([this, s = std::move(socket)](std::stop_token workerStop) mutable {
+                const int fd = s.native_handle();
                 try {
                     handler_(s, workerStop);
                 } catch (...) {
                 }
+                std::lock_guard lock(mutex_);
+                open_.erase(fd);
                 boost::system::error_code ignored;
                 s.shutdown(tcp::socket::shutdown_both, ignored);
                 s.close(ignored);
@@ -93,6 +105,7 @@ private:
     std::atomic<int> connections_ = 0;
     std::atomic<bool> stopped_ = false;
     std::mutex mutex_;
+    std::set<int> open_;
     std::list<std::jthread> workers_;
     std::jthread acceptThread_;
 };
