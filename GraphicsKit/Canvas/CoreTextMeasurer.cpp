@@ -1,0 +1,64 @@
+#include "GraphicsKit/Canvas/CoreTextMeasurer.h"
+
+#include "PlatformKit/Pictures/SystemFont.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace GraphicsKit {
+
+CoreTextMeasurer::CoreTextMeasurer()
+    : fontMap_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(fontMap_)) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+}
+
+CoreTextMeasurer::~CoreTextMeasurer() {
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
+}
+
+CoreTextMeasurer::Line CoreTextMeasurer::line(std::string_view text, const CanvasFont& font,
+                                             double letterSpacing) const {
+    std::shared_ptr<PangoLayout> layout(pango_layout_new(context_), [](PangoLayout* l) { g_object_unref(l); });
+    PangoFontDescription* description = pango_font_description_from_string(PlatformKit::systemFontFamilies);
+    pango_font_description_set_absolute_size(description, std::max(0.0, font.size) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+                                      static_cast<PangoWeight>(std::clamp<std::int64_t>(font.weight, 100, 1000)));
+    pango_layout_set_font_description(layout.get(), description);
+    pango_font_description_free(description);
+    if (letterSpacing != 0 && std::isfinite(letterSpacing)) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes,
+                               pango_attr_letter_spacing_new(static_cast<int>(std::lround(letterSpacing * PANGO_SCALE))));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+    }
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    Line result;
+    result.layout = layout;
+    // Pango spaces the characters apart; the advance after the last one is ours.
+    result.width = static_cast<double>(logical.width) / PANGO_SCALE +
+                   (letterSpacing != 0 && std::isfinite(letterSpacing) ? letterSpacing : 0);
+    result.ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    result.descent = static_cast<double>(logical.height) / PANGO_SCALE - result.ascent;
+    return result;
+}
+
+double CoreTextMeasurer::width(std::string_view text, const CanvasFont& font, double letterSpacing) const {
+    if (text.empty())
+        return 0;
+    return line(text, font, letterSpacing).width;
+}
+
+} // namespace GraphicsKit

@@ -1,0 +1,343 @@
+#include "CanvasTestSupport.h"
+
+#include "GraphicsKit/Canvas/RecordingCanvas.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using namespace GraphicsKit;
+using namespace CanvasTests;
+
+namespace {
+
+const BrandColor red(255, 0, 0, 1);
+const BrandColor green(0, 255, 0, 1);
+const BrandColor blue(0, 0, 255, 1);
+const Pixel opaqueBlack{0, 0, 0, 255};
+const Pixel clear{0, 0, 0, 0};
+
+} // namespace
+
+TEST(BitmapCanvas, StartsClearAndFillsRectanglesOfEitherSign) {
+    CoreGraphicsCanvas canvas(100, 50);
+    EXPECT_EQ(canvas.width(), 100);
+    EXPECT_EQ(canvas.height(), 50);
+    PlatformKit::PixelPicture picture = decoded(canvas);
+    ASSERT_EQ(picture.width, 100);
+    ASSERT_EQ(picture.height, 50);
+    EXPECT_EQ(inkedColumns(picture), std::pair(-1, -1));
+
+    canvas.fillRect(0, 0, 10, 10);
+    canvas.fillRect(50, 0, -10, 10);  // the ten units left of 50
+    canvas.fillRect(70, 0, 0, 10);    // nothing
+    picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 0, 0), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 9, 9), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 10, 10), clear);
+    EXPECT_EQ(pixelAt(picture, 40, 5), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 49, 5), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 50, 5), clear);
+    EXPECT_EQ(pixelAt(picture, 70, 5), clear);
+}
+
+TEST(BitmapCanvas, RefusesSizesNoBitmapCanHave) {
+    EXPECT_THAT([] { CoreGraphicsCanvas(0, 10); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq("Could not create a 0 × 10 bitmap context.")));
+    EXPECT_THAT([] { CoreGraphicsCanvas(100000, 2); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    testing::StrEq("Could not create a 100000 × 2 bitmap context.")));
+}
+
+TEST(BitmapCanvas, RoundRectClampsItsRadius) {
+    // Reference: the same rectangle with corners of radius 20, drawn by Cairo itself
+    // (tolerance: 2 levels per channel for differing curve flattening).
+    CoreGraphicsCanvas canvas(120, 60);
+    canvas.beginPath();
+    canvas.roundRect(10, 10, 100, 40, 50);
+    canvas.fill();
+    PlatformKit::PixelPicture reference(120, 60);
+    {
+        PlatformKit::CairoCanvas cairo(reference);
+        cairo_t* cr = cairo.context();
+        const double r = 20, pi = 3.141592653589793;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 90, 30, r, -pi / 2, 0);
+        cairo_arc(cr, 90, 30, r, 0, pi / 2);
+        cairo_arc(cr, 30, 30, r, pi / 2, pi);
+        cairo_arc(cr, 30, 30, r, pi, 3 * pi / 2);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo.flush();
+    }
+    EXPECT_EQ(differences(decoded(canvas), PlatformKit::decodePNG(PlatformKit::encodePNG(reference)), 2), 0);
+
+    // A NaN radius gives square corners; a zero width adds nothing.
+    CoreGraphicsCanvas square(40, 40);
+    square.beginPath();
+    square.roundRect(10, 10, 20, 20, std::nan(""));
+    square.roundRect(0, 0, 0, 30, 5);
+    square.fill();
+    const auto picture = decoded(square);
+    EXPECT_EQ(pixelAt(picture, 10, 10), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 29, 29), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 5, 5), clear);
+}
+
+TEST(BitmapCanvas, PathsAreUsedUpByFillAndKeptByStroke) {
+    CoreGraphicsCanvas canvas(60, 30);
+    canvas.setLineWidth(4);
+    canvas.setStrokeStyle(red);
+    canvas.beginPath();
+    canvas.rect(5, 5, 20, 20);
+    canvas.fill();
+    canvas.stroke();  // strokes nothing: fill used the path up
+    auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 5, 5), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 4, 4), clear);
+
+    canvas.beginPath();
+    canvas.rect(35, 5, 20, 20);
+    canvas.stroke();
+    canvas.fill();  // the stroked path is filled as well
+    picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 34, 15), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(picture, 45, 15), opaqueBlack);
+}
+
+TEST(BitmapCanvas, EllipsesIgnoreBadArguments) {
+    CoreGraphicsCanvas canvas(40, 40);
+    canvas.beginPath();
+    canvas.ellipse(20, 20, -1, 5, 0, 0, 7);
+    canvas.ellipse(20, 20, 5, 5, 0, 0, std::numeric_limits<double>::infinity());
+    canvas.fill();
+    EXPECT_EQ(inkedColumns(decoded(canvas)), std::pair(-1, -1));
+    canvas.beginPath();
+    canvas.ellipse(20, 20, 10, 10, 0, 0, 7);  // a whole turn or more: the whole ellipse
+    canvas.fill();
+    const auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 20, 12), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 27, 20), opaqueBlack);
+    EXPECT_EQ(inkedColumns(picture), std::pair(10, 29));
+}
+
+TEST(BitmapCanvas, AnEmptyClipHidesEverythingUntilRestored) {
+    CoreGraphicsCanvas canvas(20, 20);
+    canvas.save();
+    canvas.beginPath();
+    canvas.clip();
+    EXPECT_TRUE(canvas.state.clipped);
+    canvas.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(inkedColumns(decoded(canvas)), std::pair(-1, -1));
+    canvas.restore();
+    EXPECT_FALSE(canvas.state.clipped);
+    canvas.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(pixelAt(decoded(canvas), 10, 10), opaqueBlack);
+}
+
+TEST(BitmapCanvas, GradientStopsPaintInOffsetOrderKeepingEqualOffsetsAsAdded) {
+    CoreGraphicsCanvas canvas(100, 4);
+    auto gradient = canvas.createLinearGradient(0, 0, 100, 0);
+    gradient->addColorStop(0.5, red);
+    gradient->addColorStop(0.5, blue);
+    gradient->addColorStop(0.2, green);
+    canvas.setFillStyle(gradient);
+    canvas.fillRect(0, 0, 100, 4);
+    const auto picture = decoded(canvas);
+    // Green up to a fifth, then towards red, then blue beyond the middle (tolerance 8).
+    EXPECT_TRUE(near(pixelAt(picture, 10, 2), {0, 255, 0, 255}, 8));
+    EXPECT_TRUE(near(pixelAt(picture, 49, 2), {247, 8, 0, 255}, 8));
+    EXPECT_TRUE(near(pixelAt(picture, 51, 2), {0, 0, 255, 255}, 8));
+    EXPECT_TRUE(near(pixelAt(picture, 90, 2), {0, 0, 255, 255}, 8));
+
+    CoreGraphicsCanvas single(20, 20);
+    auto one = single.createRadialGradient(10, 10, 0, 10, 10, 2);
+    one->addColorStop(0.3, red);
+    single.setFillStyle(one);
+    single.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(pixelAt(decoded(single), 0, 0), (Pixel{255, 0, 0, 255}));
+
+    CoreGraphicsCanvas none(20, 20);
+    none.setFillStyle(none.createLinearGradient(0, 0, 20, 0));
+    none.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(inkedColumns(decoded(none)), std::pair(-1, -1));
+}
+
+TEST(BitmapCanvas, LayersPaintWithTheAlphaInForceWhenOpened) {
+    CoreGraphicsCanvas canvas(20, 20);
+    canvas.setGlobalAlpha(0.5);
+    canvas.beginLayer();
+    EXPECT_EQ(canvas.globalAlpha(), 1);
+    canvas.setFillStyle(red);
+    canvas.fillRect(0, 0, 10, 20);
+    canvas.fillRect(5, 0, 10, 20);  // overlapping inside the layer: still one half in all
+    canvas.endLayer();
+    EXPECT_EQ(canvas.globalAlpha(), 0.5);
+    const auto picture = decoded(canvas);
+    EXPECT_TRUE(near(pixelAt(picture, 2, 10), {255, 0, 0, 128}, 1));
+    EXPECT_TRUE(near(pixelAt(picture, 7, 10), {255, 0, 0, 128}, 1));
+    EXPECT_EQ(pixelAt(picture, 17, 10), clear);
+}
+
+TEST(BitmapCanvas, ShadowsFallBelowByTheirOffset) {
+    CoreGraphicsCanvas canvas(40, 40);
+    canvas.setShadowColor(blue);
+    canvas.setShadowOffsetY(10);
+    canvas.fillRect(10, 0, 10, 10);
+    auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 15, 5), opaqueBlack);
+    EXPECT_EQ(pixelAt(picture, 15, 15), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(picture, 15, 25), clear);
+
+    // A blurred shadow spreads on both sides of its edge.
+    canvas.reset();
+    canvas.setShadowColor(blue);
+    canvas.setShadowBlur(8);
+    canvas.fillRect(10, 10, 20, 20);
+    picture = decoded(canvas);
+    EXPECT_GT(pixelAt(picture, 8, 20)[3], 10);
+    EXPECT_EQ(pixelAt(picture, 20, 20), opaqueBlack);
+}
+
+TEST(BitmapCanvas, ResetDropsSavedStatesAndClearsOrFills) {
+    CoreGraphicsCanvas canvas(10, 10);
+    canvas.fillRect(0, 0, 10, 10);
+    for (int i = 0; i < 3; ++i) {
+        canvas.save();
+        canvas.translate(1, 1);
+    }
+    canvas.setLineWidth(3);
+    canvas.reset(red);
+    EXPECT_TRUE(canvas.stack.empty());
+    EXPECT_EQ(canvas.lineWidth(), 1);
+    EXPECT_EQ(pixelAt(decoded(canvas), 0, 0), (Pixel{255, 0, 0, 255}));
+    canvas.reset();
+    EXPECT_EQ(pixelAt(decoded(canvas), 5, 5), clear);
+
+    // A transform set with nothing saved stays in force.
+    canvas.translate(5, 0);
+    canvas.reset();
+    canvas.fillRect(0, 0, 1, 1);
+    const auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 0, 0), clear);
+    EXPECT_EQ(pixelAt(picture, 5, 0), opaqueBlack);
+}
+
+TEST(BitmapCanvas, TextStandsWhereItsAlignmentSays) {
+    const auto drawn = [](TextAlign align) {
+        CoreGraphicsCanvas canvas(200, 40);
+        canvas.setFont({FontRole::body, 400, 20});
+        canvas.setTextAlign(align);
+        canvas.setTextBaseline(TextBaseline::middle);
+        canvas.fillText("Hello", 100, 20);
+        return std::pair(decoded(canvas), canvas.measureText("Hello"));
+    };
+    const auto [left, width] = drawn(TextAlign::left);
+    ASSERT_GT(width, 20);
+    EXPECT_EQ(differences(drawn(TextAlign::start).first, left, 0), 0);
+    EXPECT_EQ(differences(drawn(TextAlign::end).first, drawn(TextAlign::right).first, 0), 0);
+    // Ink stays within the measured advance, one pixel of antialiasing either side.
+    const auto [leftFirst, leftLast] = inkedColumns(left);
+    EXPECT_GE(leftFirst, 99);
+    EXPECT_LE(leftLast, 100 + width + 1);
+    const auto [rightFirst, rightLast] = inkedColumns(drawn(TextAlign::right).first);
+    EXPECT_GE(rightFirst, 100 - width - 1);
+    EXPECT_LE(rightLast, 100);
+    const auto [centreFirst, centreLast] = inkedColumns(drawn(TextAlign::center).first);
+    EXPECT_NEAR((centreFirst + centreLast) / 2.0, 100, 3);
+
+    // Hanging from the top: no ink above y.
+    CoreGraphicsCanvas top(200, 60);
+    top.setFont({FontRole::body, 700, 20});
+    top.setTextBaseline(TextBaseline::top);
+    top.fillText("Hello", 10, 30);
+    const auto picture = decoded(top);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(pixelAt(picture, x, y)[3], 0) << x << "," << y;
+}
+
+TEST(BitmapCanvas, LetterSpacingWidensMeasureAndDrawingAlike) {
+    CoreGraphicsCanvas canvas(300, 40);
+    canvas.setFont({FontRole::body, 400, 20});
+    const double plain = canvas.measureText("abcd");
+    canvas.setLetterSpacing(5);
+    EXPECT_NEAR(canvas.measureText("abcd"), plain + 20, 0.01);
+    canvas.fillText("abcd", 10, 30);
+    const auto [first, last] = inkedColumns(decoded(canvas));
+    EXPECT_LE(last, 10 + plain + 20 + 1);
+    EXPECT_GT(last - first, plain);
+}
+
+TEST(BitmapCanvas, SVGPathsFillWithTheFillStyle) {
+    CoreGraphicsCanvas canvas(30, 30);
+    canvas.setFillStyle(red);
+    canvas.fill("M1.5 0h21l-1.91 21.563L11.977 24l-8.564-2.438L1.5 0z");
+    auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 12, 10), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(picture, 12, 27), clear);
+    canvas.reset();
+    canvas.fill("1 2 L 3 4");
+    EXPECT_EQ(inkedColumns(decoded(canvas)), std::pair(-1, -1));
+}
+
+TEST(BitmapCanvas, ImagesDrawScaledAndBlurred) {
+    auto pixels = std::make_shared<PlatformKit::PixelPicture>(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            std::uint8_t* p = pixels->row(y) + x * 4;
+            p[2] = x == y ? 255 : 0;  // red on the diagonal, blue off it
+            p[0] = x == y ? 0 : 255;
+            p[3] = 255;
+        }
+    const CanvasImage image("checks", pixels);
+    EXPECT_EQ(image.width(), 2);
+    const CanvasImage nameOnly("named", 300, 200);
+    EXPECT_EQ(nameOnly.width(), 300);
+    EXPECT_FALSE(nameOnly.cgImage());
+
+    CoreGraphicsCanvas canvas(40, 40);
+    canvas.setImageSmoothingEnabled(false);
+    canvas.drawImage(image, 0, 0, 20, 20);
+    canvas.drawImage(nameOnly, 0, 0, 40, 40);  // no pixels: nothing
+    canvas.drawImage(image, Canvas2D::Rect{1, 0, 1, 1}, 20, 20, 20, 20);  // the top right: blue
+    auto picture = decoded(canvas);
+    EXPECT_EQ(pixelAt(picture, 5, 5), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(picture, 15, 5), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(picture, 30, 30), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(picture, 25, 5), clear);
+
+    canvas.reset();
+    canvas.setFilter(CanvasFilter::blurred(4));
+    canvas.drawImage(image, 10, 10, 20, 20);
+    picture = decoded(canvas);
+    EXPECT_GT(pixelAt(picture, 8, 20)[3], 0);    // spread beyond the rectangle
+    EXPECT_LT(pixelAt(picture, 10, 20)[3], 255);  // its edge softened
+}
+
+TEST(BitmapCanvas, DrawingOnManyThreadsGivesTheSamePicture) {
+    const auto draw = [] {
+        CoreGraphicsCanvas canvas(64, 64);
+        canvas.setShadowColor(BrandColor(0, 0, 0, 0.5));
+        canvas.setShadowBlur(6);
+        canvas.setFillStyle(red);
+        canvas.beginPath();
+        canvas.ellipse(32, 32, 20, 12, 0.3, 0, 7);
+        canvas.fill();
+        canvas.setFont({FontRole::body, 600, 14});
+        canvas.fillText("Aa", 10, 20);
+        return PlatformKit::encodePNG(*canvas.makeImage());
+    };
+    const std::string expected = draw();
+    std::vector<std::string> results(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] { results[i] = draw(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, expected);
+}
