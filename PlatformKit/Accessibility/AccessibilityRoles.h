@@ -57,6 +57,9 @@ struct AccessibilityWords {
 
 AccessibilityWords accessibilityWords(const AccessibleKind& kind);
 
+// The role number of an application root.
+inline constexpr std::uint32_t applicationRole = 75;
+
 // Top-level kinds: the elements an application lists as its windows.
 bool isWindowRole(std::uint32_t role);
 
