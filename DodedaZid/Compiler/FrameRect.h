@@ -3,7 +3,9 @@
 // click target, a private area, an annotation's target.
 #include "DodedaZid/JSON/JSONValue.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace DodedaZid {
 
@@ -21,6 +23,22 @@ struct FrameRect {
     bool isEmpty() const { return width <= 0 || !(height > 0); }
     // The point lies inside or on an edge.
     bool contains(double px, double py) const { return x <= px && px <= maxX() && y <= py && py <= maxY(); }
+    // The other rectangle lies inside this one grown by tolerance on every side.
+    bool contains(const FrameRect& other, double tolerance) const {
+        return other.x >= x - tolerance && other.y >= y - tolerance && other.maxX() <= maxX() + tolerance &&
+               other.maxY() <= maxY() + tolerance;
+    }
+    // The interiors overlap on both axes; rectangles that only touch do not intersect.
+    bool intersects(const FrameRect& o) const { return o.x < maxX() && x < o.maxX() && o.y < maxY() && y < o.maxY(); }
+    // The smallest rectangle holding both.
+    FrameRect united(const FrameRect& other) const;
+    // The area of the common part.
+    double overlap(const FrameRect& other) const;
+    // The common part, its width and height raised to 0 when they would be negative.
+    FrameRect clamped(const FrameRect& to) const;
+    // Grown (d < 0) or shrunk (d > 0) by d on every side; no clamping.
+    FrameRect insetBy(double d) const { return FrameRect{x + d, y + d, width - 2 * d, height - 2 * d}; }
+    double area() const { return width * height; }
 
     // An object with the numbers "x", "y", "width" and "height", or an array whose number
     // elements (others skipped) are exactly four; anything else fails with
@@ -31,6 +49,9 @@ struct FrameRect {
 
     bool operator==(const FrameRect&) const = default;
 };
+
+// The union of the rectangles from the first; none for an empty list.
+std::optional<FrameRect> unionOf(const std::vector<FrameRect>& rects);
 
 // A number rounded to hundredths, halves away from zero: the precision rectangles are
 // stored with.

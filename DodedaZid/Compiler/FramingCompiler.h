@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace DodedaZid::FramingCompiler {
 
@@ -56,5 +57,39 @@ struct Join {
     bool smooths = true;
     bool operator==(const Join&) const = default;
 };
+
+// Where an action works, from its take's framing facts alone. Rectangles are in the take's
+// picture pixels, times in take seconds.
+
+// The share of the recording's area from which a changed part counts as large.
+inline constexpr double largePartShare = 0.01;
+
+// inputEnd, else inputStart, else segmentStart.
+double moment(const TakeFraming::Action& action);
+// The tool types, presses or pastes.
+bool isKeyboard(const TakeFraming::Action& action);
+// A tenth of the recording's width.
+double closeReach(const TakeFraming& facts);
+// A thin strip: its shorter side at most 12 points, its longer side at least four times that.
+bool isEdge(const FrameRect& rect, const TakeFraming& facts);
+// Low in a take without window states, where a status strip or dock lies.
+bool isStatusStrip(const FrameRect& rect, const TakeFraming& facts);
+// The action's target when it is control-sized (not a pane or a whole window).
+std::optional<FrameRect> shownTarget(const TakeFraming::Action& action, const TakeFraming& facts);
+// The changed parts that lie where the action could work.
+std::vector<FrameRect> workChanges(const TakeFraming::Action& action, const TakeFraming& facts);
+// The changed parts that belong to the action itself.
+std::vector<FrameRect> ownChanges(const TakeFraming::Action& action, const TakeFraming& facts);
+// The own changes of a keyboard action without a target.
+std::vector<FrameRect> keyChanges(const std::vector<FrameRect>& parts, const TakeFraming::Action& action,
+                                  const TakeFraming& facts);
+// The parts less the changes beside the main rectangle.
+std::vector<FrameRect> withoutSideChanges(const std::vector<FrameRect>& parts, const FrameRect& main,
+                                          const TakeFraming& facts);
+bool isSideChange(const FrameRect& part, const FrameRect& main, const TakeFraming& facts);
+// The pointer's path during the action.
+std::vector<TakeFraming::Point> workPath(const TakeFraming::Action& action, const TakeFraming& facts);
+// The target, what the action opened and the pointer's path together.
+std::optional<FrameRect> workCore(const TakeFraming::Action& action, const TakeFraming& facts);
 
 } // namespace DodedaZid::FramingCompiler

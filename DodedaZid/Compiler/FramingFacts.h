@@ -167,11 +167,33 @@ struct TakeFraming {
     // application's first window, else none.
     std::optional<WindowState::Window> windowAt(double t) const;
 
+    // Seconds of a recorder time in nanoseconds: a whole number within ±(2^53 − 1) divided
+    // by 1,000,000,000; none for anything else.
+    static std::optional<double> seconds(const JSONValue* nanoseconds);
+
     // When a pointer menu of an action was on screen, from its input moments ("cursor.menu"
     // and "accessibility.menu-press" entries with "timeNanoseconds").
     static std::optional<MenuRange> menuShown(const std::vector<JSONValue>& moments, std::optional<double> inputEnd);
 
     bool operator==(const TakeFraming&) const = default;
 };
+
+class ProjectFiles;
+struct SourceMedia;
+struct Take;
+
+namespace Sidecars {
+
+// The take's framing facts from the side files in its folder: the activity document (required,
+// with its "entries" list), the pointer track, the manifest, the window layout, the notices
+// and the target-presence file. None when the source size or the activity document cannot be
+// read; every other file may be missing or malformed and leaves its fields at their defaults.
+// Never throws.
+std::optional<TakeFraming> readTakeFraming(const ProjectFiles& files, const Take& take, const SourceMedia& source);
+// The same, served from a process-wide cache while the six files, the take's folder and the
+// source size stay the same; the cache is emptied when it reaches 256 takes.
+std::optional<TakeFraming> loadTakeFraming(const ProjectFiles& files, const Take& take, const SourceMedia& source);
+
+} // namespace Sidecars
 
 } // namespace DodedaZid
