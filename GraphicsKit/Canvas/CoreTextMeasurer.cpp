@@ -1,7 +1,5 @@
 #include "GraphicsKit/Canvas/CoreTextMeasurer.h"
 
-#include "PlatformKit/Pictures/SystemFont.h"
-
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -9,31 +7,21 @@
 
 namespace GraphicsKit {
 
-CoreTextMeasurer::CoreTextMeasurer()
-    : fontMap_(pango_cairo_font_map_new()), context_(pango_font_map_create_context(fontMap_)) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context_, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context_, FALSE);
-}
-
-CoreTextMeasurer::~CoreTextMeasurer() {
-    g_object_unref(context_);
-    g_object_unref(fontMap_);
-}
+CoreTextMeasurer::CoreTextMeasurer(std::shared_ptr<const BrandFontSet> fonts)
+    : fonts_(fonts ? std::move(fonts) : BrandFontSet::system()) {}
 
 CoreTextMeasurer::Line CoreTextMeasurer::line(std::string_view text, const CanvasFont& font,
                                              double letterSpacing) const {
-    std::shared_ptr<PangoLayout> layout(pango_layout_new(context_), [](PangoLayout* l) { g_object_unref(l); });
-    PangoFontDescription* description = pango_font_description_from_string(PlatformKit::systemFontFamilies);
-    pango_font_description_set_absolute_size(description, std::max(0.0, font.size) * PANGO_SCALE);
-    pango_font_description_set_weight(description,
-                                      static_cast<PangoWeight>(std::clamp<std::int64_t>(font.weight, 100, 1000)));
-    pango_layout_set_font_description(layout.get(), description);
-    pango_font_description_free(description);
+    PangoContext* context = pango_font_map_create_context(fonts_->fontMap());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    std::shared_ptr<PangoLayout> layout(pango_layout_new(context), [](PangoLayout* l) { g_object_unref(l); });
+    g_object_unref(context);
+    pango_layout_set_font_description(layout.get(), fonts_->font(font));
     if (letterSpacing != 0 && std::isfinite(letterSpacing)) {
         PangoAttrList* attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes,

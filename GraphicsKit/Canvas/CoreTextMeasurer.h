@@ -1,24 +1,23 @@
 #pragma once
 // Text set with Pango and HarfBuzz: one line of text in a canvas font, its advance width,
 // ascent and descent. The bitmap canvas draws exactly the lines this measures, so laid-out
-// and drawn text agree. Hinting is off and metrics are unrounded. Until a canvas is given
-// a kit's own fonts, both roles are set in the system font.
+// and drawn text agree. Hinting is off and glyph positions unrounded. Any thread may
+// measure.
+#include "GraphicsKit/Canvas/BrandFontSet.h"
 #include "GraphicsKit/Canvas/CanvasValues.h"
 
 #include <memory>
 
 typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoFontMap PangoFontMap;
 
 namespace GraphicsKit {
 
 class CoreTextMeasurer : public TextMeasurer {
 public:
-    CoreTextMeasurer();
-    ~CoreTextMeasurer() override;
-    CoreTextMeasurer(const CoreTextMeasurer&) = delete;
-    CoreTextMeasurer& operator=(const CoreTextMeasurer&) = delete;
+    // Without fonts, the system font's.
+    explicit CoreTextMeasurer(std::shared_ptr<const BrandFontSet> fonts = nullptr);
+
+    const BrandFontSet& fonts() const { return *fonts_; }
 
     double width(std::string_view text, const CanvasFont& font, double letterSpacing) const override;
 
@@ -33,8 +32,7 @@ public:
     Line line(std::string_view text, const CanvasFont& font, double letterSpacing) const;
 
 private:
-    PangoFontMap* fontMap_;
-    PangoContext* context_;
+    std::shared_ptr<const BrandFontSet> fonts_;
 };
 
 } // namespace GraphicsKit
