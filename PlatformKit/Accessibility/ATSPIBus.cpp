@@ -247,4 +247,16 @@ std::optional<AccessibleReference> ATSPIBus::elementAtPoint(const AccessibleRefe
     return current;
 }
 
+bool ATSPIBus::switchOnAccessibility() {
+    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!session)
+        return false;
+    Variant reply(g_dbus_connection_call_sync(
+        session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+        g_variant_new("(ssv)", "org.a11y.Status", "IsEnabled", g_variant_new_boolean(TRUE)), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, connection_->timeout, nullptr, nullptr));
+    g_object_unref(session);
+    return reply != nullptr;
+}
+
 } // namespace PlatformKit

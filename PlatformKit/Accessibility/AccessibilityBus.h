@@ -53,6 +53,9 @@ public:
     virtual std::optional<ScreenRect> extents(const AccessibleReference& element) = 0;
     // The deepest element under a screen point, asked of a window element.
     virtual std::optional<AccessibleReference> elementAtPoint(const AccessibleReference& window, double x, double y) = 0;
+    // Asks every toolkit on the desktop to expose its tree (org.a11y.Status.IsEnabled);
+    // false when the bus refused.
+    virtual bool switchOnAccessibility() = 0;
 };
 
 // The session's accessibility bus through GDBus.
@@ -69,6 +72,7 @@ public:
     std::vector<AccessibleItem> items(const AccessibleReference& application, std::size_t limit) override;
     std::optional<ScreenRect> extents(const AccessibleReference& element) override;
     std::optional<AccessibleReference> elementAtPoint(const AccessibleReference& window, double x, double y) override;
+    bool switchOnAccessibility() override;
 
 private:
     std::vector<AccessibleItem> walk(const AccessibleReference& application, std::size_t limit);

@@ -66,6 +66,7 @@ public:
     std::optional<AccessibleReference> elementAtPoint(const AccessibleReference&, double, double) override {
         return std::nullopt;
     }
+    bool switchOnAccessibility() override { return true; }
 };
 
 TEST(RecordableWindowsTest, AnAccessibleTopLevelIsTheOneWindowOfItsProcessWithItsFrame) {
