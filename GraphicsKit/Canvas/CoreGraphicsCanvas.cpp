@@ -1,6 +1,7 @@
 #include "GraphicsKit/Canvas/CoreGraphicsCanvas.h"
 
 #include "GraphicsKit/Canvas/GaussianBlur.h"
+#include "GraphicsKit/Canvas/ImageResampling.h"
 #include "GraphicsKit/Canvas/SVGPath.h"
 #include "PlatformKit/Pictures/CairoCanvas.h"
 
@@ -545,6 +546,32 @@ void CoreGraphicsCanvas::drawPicture(const CanvasImage& image, const Rect& sourc
 }
 
 void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y, double width, double height) {
+    // Finely smoothed images under a plain scale and move are resampled by our own filters
+    // to the device pixels they cover and laid down unscaled.
+    cairo_matrix_t m;
+    cairo_get_matrix(context_, &m);
+    const bool plainTransform = m.xx > 0 && m.yy > 0 && std::fabs(m.xy) < 1e-12 && std::fabs(m.yx) < 1e-12;
+    if (image.cgImage() && !image.cgImage()->empty() && state.imageSmoothingEnabled &&
+        state.imageSmoothingQuality == ImageSmoothingQuality::high && !(state.filter.blur && *state.filter.blur > 0) &&
+        plainTransform && width > 0 && height > 0) {
+        const ImageResampling::Rect device{m.xx * x + m.x0, m.yy * y + m.y0, m.xx * width, m.yy * height};
+        const auto rendered = ImageResampling::render(*image.cgImage(), device, picture_.width, picture_.height);
+        if (!rendered)
+            return;
+        PlatformKit::CairoSource source(rendered->pixels);
+        painted([&] {
+            cairo_save(context_);
+            cairo_identity_matrix(context_);
+            cairo_set_source_surface(context_, source.surface(), static_cast<double>(rendered->x),
+                                     static_cast<double>(rendered->y));
+            cairo_pattern_set_filter(cairo_get_source(context_), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(context_, static_cast<double>(rendered->x), static_cast<double>(rendered->y),
+                            rendered->pixels.width, rendered->pixels.height);
+            cairo_fill(context_);
+            cairo_restore(context_);
+        });
+        return;
+    }
     drawPicture(image, {0, 0, image.width(), image.height()}, {x, y, width, height}, true);
 }
 
