@@ -3,6 +3,7 @@
 #include "DodedaZid/Compiler/FrameRate.h"
 #include "DodedaZid/Compiler/FramingCompiler.h"
 #include "DodedaZid/Compiler/Plan.h"
+#include "DodedaZid/Compiler/SceneCompiler.h"
 #include "DodedaZid/Model/OutputSettings.h"
 
 #include "DodedaZid/JSON/JSNumbers.h"
@@ -232,20 +233,10 @@ std::vector<double> pressTimes(const TakeFraming::Action& action, const std::vec
     return times;
 }
 
-// The output position of a take time in the first play shot of the source that holds it.
+// The output position of a take time: inside the first play shot of the source that holds
+// it, else at the end of the first that ends there.
 std::optional<double> place(const std::vector<Shot>& shots, const std::string& sourceId, double t) {
-    for (const auto& shot : shots) {
-        if (shot.type != ShotKind::play || shot.sourceId != sourceId)
-            continue;
-        if (shot.startSeconds - 0.0000001 <= t && t < shot.endSeconds - 0.0000001)
-            return (t - shot.startSeconds) / (shot.endSeconds - shot.startSeconds) *
-                       static_cast<double>(shot.outputFrames) +
-                   static_cast<double>(shot.outputStartFrame.value_or(0));
-    }
-    for (const auto& shot : shots)
-        if (shot.type == ShotKind::play && shot.sourceId == sourceId && std::abs(shot.endSeconds - t) < 0.0000001)
-            return static_cast<double>(shot.outputEndFrame.value_or(0));
-    return std::nullopt;
+    return SceneCompiler::sourceFrame(shots, t, sourceId);
 }
 
 // A frame position rounded half away from zero; none when it does not fit an integer.
