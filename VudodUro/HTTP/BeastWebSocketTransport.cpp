@@ -122,12 +122,7 @@ public:
     void send(const WebSocketMessage& message, std::stop_token stop) override {
         std::lock_guard lock(sendMutex_);
         auto result = asio::co_spawn(context_, write(message), asio::use_future);
-        std::stop_callback onStop(stop, [this] {
-            asio::post(context_, [this] {
-                cancelled_ = true;
-                closeSoon(websocket::close_code::going_away);
-            });
-        });
+        const std::stop_callback<CloseOnStop> onStop(stop, CloseOnStop{this});
         try {
             result.get();
         } catch (...) {
@@ -141,12 +136,7 @@ public:
         std::lock_guard lock(receiveMutex_);
         auto timedOut = std::make_shared<std::atomic<bool>>(false);
         auto result = asio::co_spawn(context_, read(timedOut), asio::use_future);
-        std::stop_callback onStop(stop, [this] {
-            asio::post(context_, [this] {
-                cancelled_ = true;
-                closeSoon(websocket::close_code::going_away);
-            });
-        });
+        const std::stop_callback<CloseOnStop> onStop(stop, CloseOnStop{this});
         try {
             return result.get();
         } catch (...) {
@@ -166,6 +156,14 @@ public:
     }
 
 private:
+    // A stop request closes the socket with 1001, which ends the waiting call.
+    struct CloseOnStop {
+        BeastConnection* connection;
+        void operator()() const {
+            asio::post(connection->context_, [c = connection] { c->closeSoon(websocket::close_code::going_away); });
+        }
+    };
+
     [[noreturn]] void throwRefusalOrRethrow() {
         if (const auto status = refusal_.load(); status != 0)
             throw WebSocketRefusal(status);
@@ -312,7 +310,6 @@ private:
     bool openDone_ = false;
     bool opened_ = false;
     bool closing_ = false;
-    bool cancelled_ = false;
     std::exception_ptr openFailure_;
     std::atomic<std::int64_t> refusal_ = 0;
     std::mutex sendMutex_;

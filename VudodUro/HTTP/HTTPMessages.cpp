@@ -2,6 +2,10 @@
 
 #include "PlatformKit/Text/UTF16.h"
 
+#include <curl/curl.h>
+
+#include <memory>
+
 namespace VudodUro {
 
 std::string lowercasedASCII(std::string_view text) {
@@ -53,6 +57,21 @@ std::string HTTPResponse::text() const {
     for (std::size_t at = 0; at < bytes.size();)
         PlatformKit::appendUTF8(out, PlatformKit::decodeUTF8(bytes, at));
     return out;
+}
+
+std::string addressWith(const std::string& baseURL, const std::string& path, const std::string& query) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseURL.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return baseURL;
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return baseURL;
+    std::string address(text);
+    curl_free(text);
+    return address;
 }
 
 } // namespace VudodUro

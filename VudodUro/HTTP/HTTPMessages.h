@@ -56,4 +56,8 @@ struct HTTPResponse {
 // Lower-case ASCII letters of the text.
 std::string lowercasedASCII(std::string_view text);
 
+// The base address with its path and query replaced (and no fragment); scheme, host and
+// port stay. A base that cannot be taken apart is returned unchanged, so the send fails.
+std::string addressWith(const std::string& baseURL, const std::string& path, const std::string& query);
+
 } // namespace VudodUro

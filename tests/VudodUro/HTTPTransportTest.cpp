@@ -108,13 +108,13 @@ TEST(CurlHTTPTransport, IdleTimeOutTripsOnAStallNotOnASlowSteadyAnswer) {
         asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nx")));
         sleepUnlessStopped(std::chrono::seconds(20), stop);
     });
-    // Five bytes, one every quarter second: slower than the time-out in all, never idle for it.
+    // Twelve bytes, one every quarter second: three seconds in all, never idle for the time-out.
     LocalServer steady([](tcp::socket& socket, std::stop_token stop) {
         beast::flat_buffer buffer;
         http::request<http::string_body> request;
         http::read(socket, buffer, request);
-        asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")));
-        for (char c : std::string("hello")) {
+        asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n")));
+        for (char c : std::string("hello steady")) {
             sleepUnlessStopped(std::chrono::milliseconds(250), stop);
             asio::write(socket, asio::buffer(&c, 1));
         }
@@ -127,8 +127,8 @@ TEST(CurlHTTPTransport, IdleTimeOutTripsOnAStallNotOnASlowSteadyAnswer) {
         EXPECT_EQ(&error.code().category(), &curlCategory());
         EXPECT_EQ(error.code().value(), 28); // operation timed out
     }
-    const auto response = transport.send(HTTPRequest{"GET", steady.url(), {}, std::nullopt, 1});
-    EXPECT_EQ(response.text(), "hello");
+    const auto response = transport.send(HTTPRequest{"GET", steady.url(), {}, std::nullopt, 1.1});
+    EXPECT_EQ(response.text(), "hello steady");
 }
 
 TEST(CurlHTTPTransport, StopRequestCancels) {
