@@ -1,5 +1,6 @@
 #include "GraphicsKit/Canvas/CoreGraphicsCanvas.h"
 
+#include "GraphicsKit/Canvas/BlurCache.h"
 #include "GraphicsKit/Canvas/GaussianBlur.h"
 #include "GraphicsKit/Canvas/ImageResampling.h"
 #include "GraphicsKit/Canvas/SVGPath.h"
@@ -482,7 +483,7 @@ std::shared_ptr<CanvasGradient> CoreGraphicsCanvas::createRadialGradient(double 
 }
 
 void CoreGraphicsCanvas::drawPicture(const CanvasImage& image, const Rect& source, const Rect& destination,
-                                     bool filtered) {
+                                     bool part) {
     const CGImage& pixels = image.cgImage();
     if (!pixels || pixels->empty() || !finite({source.x, source.y, source.width, source.height, destination.x,
                                                destination.y, destination.width, destination.height}))
@@ -496,56 +497,29 @@ void CoreGraphicsCanvas::drawPicture(const CanvasImage& image, const Rect& sourc
     const double unitY = pixels->height / image.height();
     PlatformKit::CairoSource picture(*pixels);
     cairo_t* cr = context_;
-    const double blur = filtered && state.filter.blur ? *state.filter.blur : 0;
-    const auto drawInto = [&] {
+    painted([&] {
         cairo_save(cr);
-        cairo_rectangle(cr, destination.x, destination.y, destination.width, destination.height);
+        cairo_rectangle(cr, std::min(destination.x, destination.x + destination.width),
+                        std::min(destination.y, destination.y + destination.height), std::fabs(destination.width),
+                        std::fabs(destination.height));
         cairo_clip(cr);
         cairo_translate(cr, destination.x, destination.y);
         cairo_scale(cr, destination.width / (source.width * unitX), destination.height / (source.height * unitY));
         cairo_translate(cr, -source.x * unitX, -source.y * unitY);
         cairo_set_source_surface(cr, picture.surface(), 0, 0);
-        cairo_filter_t filter = CAIRO_FILTER_NEAREST;
-        if (state.imageSmoothingEnabled)
-            filter = state.imageSmoothingQuality == ImageSmoothingQuality::low      ? CAIRO_FILTER_BILINEAR
-                     : state.imageSmoothingQuality == ImageSmoothingQuality::medium ? CAIRO_FILTER_GOOD
-                                                                                    : CAIRO_FILTER_BEST;
-        cairo_pattern_set_filter(cairo_get_source(cr), filter);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    };
-    painted([&] {
-        if (!(blur > 0) || !std::isfinite(blur)) {
-            drawInto();
-            return;
-        }
-        // The blur works on what reaches the bitmap: a picture of the canvas's size at most.
-        cairo_push_group(cr);
-        drawInto();
-        cairo_pattern_t* content = cairo_pop_group(cr);
-        PlatformKit::PixelPicture blurred(picture_.width, picture_.height);
-        {
-            PlatformKit::CairoCanvas target(blurred);
-            cairo_matrix_t matrix;
-            cairo_get_matrix(cr, &matrix);
-            cairo_set_matrix(target.context(), &matrix);
-            cairo_set_source(target.context(), content);
-            cairo_paint(target.context());
-            target.flush();
-        }
-        cairo_pattern_destroy(content);
-        gaussianBlur(blurred, blur);
-        PlatformKit::CairoSource blurredSource(blurred);
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, blurredSource.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), smoothingFilter(part));
         cairo_paint(cr);
         cairo_restore(cr);
     });
 }
 
 void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y, double width, double height) {
+    if (!image.cgImage() || image.cgImage()->empty() || width == 0 || height == 0 || !finite({x, y, width, height}))
+        return;
+    if (state.filter.blur && *state.filter.blur > 0) {
+        drawBlurred(image, x, y, width, height, *state.filter.blur);
+        return;
+    }
     // Finely smoothed images under a plain scale and move are resampled by our own filters
     // to the device pixels they cover and laid down unscaled.
     cairo_matrix_t m;
@@ -572,14 +546,80 @@ void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y,
         });
         return;
     }
-    drawPicture(image, {0, 0, image.width(), image.height()}, {x, y, width, height}, true);
+    drawPicture(image, {0, 0, image.width(), image.height()}, {x, y, width, height}, false);
+}
+
+void CoreGraphicsCanvas::drawBlurred(const CanvasImage& image, double x, double y, double width, double height,
+                                     double sigma) {
+    cairo_matrix_t m;
+    cairo_get_matrix(context_, &m);
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    const double targetWidth = std::max(std::round(std::fabs(width) * sx), 1.0);
+    const double targetHeight = std::max(std::round(std::fabs(height) * sy), 1.0);
+    if (!std::isfinite(targetWidth) || !std::isfinite(targetHeight) || targetWidth > 1e9 || targetHeight > 1e9)
+        return;
+    const auto pw = static_cast<std::int64_t>(targetWidth), ph = static_cast<std::int64_t>(targetHeight);
+    const std::int64_t e = BlurCache::margin(sigma);
+    // The part of the scaled picture that can reach the bitmap: under a plain scale and
+    // move, what lies within the bitmap grown by the blur's reach; the rest is never made.
+    std::int64_t left = 0, top = 0, partWidth = pw, partHeight = ph;
+    const bool plainTransform = m.xx > 0 && m.yy > 0 && m.xy == 0 && m.yx == 0;
+    if (plainTransform) {
+        const double deviceX = m.xx * std::min(x, x + width) + m.x0, deviceY = m.yy * std::min(y, y + height) + m.y0;
+        const double perPixelX = m.xx * std::fabs(width) / targetWidth, perPixelY = m.yy * std::fabs(height) / targetHeight;
+        const auto reach = [&](double low, double perPixel, std::int64_t size, std::int64_t bitmap) {
+            const double first = std::floor((-static_cast<double>(e) - low) / perPixel);
+            const double last = std::ceil((static_cast<double>(bitmap + e) - low) / perPixel);
+            const auto from = static_cast<std::int64_t>(std::clamp(first, 0.0, static_cast<double>(size)));
+            const auto to = static_cast<std::int64_t>(std::clamp(last, 0.0, static_cast<double>(size)));
+            return std::pair{from, to - from};
+        };
+        std::tie(left, partWidth) = reach(deviceX, perPixelX, pw, picture_.width);
+        std::tie(top, partHeight) = reach(deviceY, perPixelY, ph, picture_.height);
+        if (partWidth < 1 || partHeight < 1)
+            return;
+    }
+    const bool whole = left == 0 && top == 0 && partWidth == pw && partHeight == ph;
+    const CGImage blurred = whole ? BlurCache::shared().image(image.cgImage(), pw, ph, sigma)
+                                  : BlurCache::blurredPart(*image.cgImage(), pw, ph, sigma, left, top, partWidth,
+                                                           partHeight);
+    if (!blurred)
+        return;
+    // Canvas units per blurred pixel, and where the blurred part's top-left corner lies.
+    const double unitX = std::fabs(width) / targetWidth, unitY = std::fabs(height) / targetHeight;
+    const double originX = std::min(x, x + width) + (static_cast<double>(left - e)) * unitX;
+    const double originY = std::min(y, y + height) + (static_cast<double>(top - e)) * unitY;
+    PlatformKit::CairoSource source(*blurred);
+    painted([&] {
+        cairo_save(context_);
+        cairo_translate(context_, originX, originY);
+        cairo_scale(context_, unitX, unitY);
+        cairo_set_source_surface(context_, source.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(context_), smoothingFilter(false));
+        cairo_rectangle(context_, 0, 0, blurred->width, blurred->height);
+        cairo_fill(context_);
+        cairo_restore(context_);
+    });
+}
+
+cairo_filter_t CoreGraphicsCanvas::smoothingFilter(bool part) const {
+    if (!state.imageSmoothingEnabled)
+        return CAIRO_FILTER_NEAREST;
+    switch (state.imageSmoothingQuality) {
+    case ImageSmoothingQuality::low: return CAIRO_FILTER_BILINEAR;
+    case ImageSmoothingQuality::medium: return part ? CAIRO_FILTER_BEST : CAIRO_FILTER_GOOD;
+    case ImageSmoothingQuality::high: return CAIRO_FILTER_BEST;
+    }
+    return CAIRO_FILTER_BILINEAR;
 }
 
 void CoreGraphicsCanvas::drawImage(const CanvasImage& image, const Rect& source, double x, double y, double width,
                                    double height) {
     Rect normalised{std::min(source.x, source.x + source.width), std::min(source.y, source.y + source.height),
                     std::fabs(source.width), std::fabs(source.height)};
-    drawPicture(image, normalised, {x, y, width, height}, false);
+    if (!(normalised.width > 0) || !(normalised.height > 0))
+        return;
+    drawPicture(image, normalised, {x, y, width, height}, true);
 }
 
 void CoreGraphicsCanvas::beginLayer() {

@@ -15,6 +15,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo_pattern cairo_pattern_t;
+#include <cairo.h>
 
 namespace GraphicsKit {
 
@@ -91,7 +92,11 @@ private:
     // Sets the fill style as the source; false when a gradient without stops paints nothing.
     bool setFillSource();
     void setStrokeState();
-    void drawPicture(const CanvasImage& image, const Rect& source, const Rect& destination, bool filtered);
+    // The plain way of drawing an image, or of a part of one.
+    void drawPicture(const CanvasImage& image, const Rect& source, const Rect& destination, bool part);
+    // The blurred way, through the blur cache for a picture that reaches the bitmap whole.
+    void drawBlurred(const CanvasImage& image, double x, double y, double width, double height, double sigma);
+    cairo_filter_t smoothingFilter(bool part) const;
 
     PlatformKit::PixelPicture picture_;
     cairo_surface_t* surface_ = nullptr;
