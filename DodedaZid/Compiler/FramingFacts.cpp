@@ -1,5 +1,6 @@
 #include "DodedaZid/Compiler/FramingFacts.h"
 
+#include "DodedaZid/Compiler/BoundedCache.h"
 #include "DodedaZid/Compiler/CaretEstimate.h"
 #include "DodedaZid/Compiler/FramingCompiler.h"
 #include "DodedaZid/Compiler/KeyPresses.h"
@@ -10,8 +11,6 @@
 #include "DodedaZid/Project/Sidecars.h"
 #include "PlatformKit/Hashing/SHA256.h"
 
-#include <mutex>
-#include <unordered_map>
 
 #include "DodedaZid/JSON/JSNumbers.h"
 
@@ -437,30 +436,10 @@ std::optional<std::int64_t> sourceSide(const std::optional<JSONValue>& side) {
 }
 
 // The framing facts already read, by the versions of a take's side files.
-class TakeFramingCache {
-public:
-    static TakeFramingCache& shared() {
-        static auto* instance = new TakeFramingCache;
-        return *instance;
-    }
-    std::optional<std::optional<TakeFraming>> find(const std::string& key) {
-        std::lock_guard guard(lock_);
-        const auto found = entries_.find(key);
-        if (found == entries_.end())
-            return std::nullopt;
-        return found->second;
-    }
-    void store(const std::string& key, const std::optional<TakeFraming>& facts) {
-        std::lock_guard guard(lock_);
-        if (entries_.size() >= 256)
-            entries_.clear();
-        entries_[key] = facts;
-    }
-
-private:
-    std::mutex lock_;
-    std::unordered_map<std::string, std::optional<TakeFraming>> entries_;
-};
+BoundedCache<std::optional<TakeFraming>>& takeFramingCache() {
+    static auto* shared = new BoundedCache<std::optional<TakeFraming>>(256);
+    return *shared;
+}
 
 } // namespace
 
@@ -543,12 +522,9 @@ std::optional<TakeFraming> Sidecars::loadTakeFraming(const ProjectFiles& files, 
     }
     key += folder + "|" + std::to_string(sourceSide(source.width()).value_or(0)) + "x" +
            std::to_string(sourceSide(source.height()).value_or(0));
-    auto& cache = TakeFramingCache::shared();
-    if (auto hit = cache.find(key))
+    if (auto hit = takeFramingCache().find(key))
         return *hit;
-    auto facts = readTakeFraming(files, take, source);
-    cache.store(key, facts);
-    return facts;
+    return takeFramingCache().store(key, readTakeFraming(files, take, source));
 }
 
 } // namespace DodedaZid

@@ -1,5 +1,6 @@
 #include "DodedaZid/Compiler/TargetPresence.h"
 
+#include "DodedaZid/Compiler/BoundedCache.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Model/SceneRules.h"
@@ -8,37 +9,16 @@
 #include "PlatformKit/Hashing/SHA256.h"
 
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 namespace DodedaZid::TargetPresenceFile {
 
 namespace {
 
 // The outcomes already settled, by staleness key, for the life of the process.
-class Settled {
-public:
-    static Settled& shared() {
-        static auto* instance = new Settled;
-        return *instance;
-    }
-    std::optional<Outcome> find(const std::string& key) {
-        std::lock_guard guard(lock_);
-        const auto found = entries_.find(key);
-        return found == entries_.end() ? std::nullopt : std::optional<Outcome>(found->second);
-    }
-    Outcome remember(const std::string& key, Outcome outcome) {
-        std::lock_guard guard(lock_);
-        if (entries_.size() >= 1024)
-            entries_.clear();
-        entries_[key] = outcome;
-        return outcome;
-    }
-
-private:
-    std::mutex lock_;
-    std::unordered_map<std::string, Outcome> entries_;
-};
+BoundedCache<Outcome>& settled() {
+    static auto* shared = new BoundedCache<Outcome>(1024);
+    return *shared;
+}
 
 std::optional<ProjectFiles::FileInfo> lookUp(const ProjectFiles& files, const std::string& path) {
     try {
@@ -298,19 +278,18 @@ Outcome ensure(const ProjectFiles& files, const Take& take, TakePresenceReader& 
                                 stamp(files, folder + "activity.json") + "|" + stamp(files, path(take)) + "|" +
                                 measured->name() + ":" + std::to_string(measured->size) + ":" +
                                 std::to_string(measured->lastModified);
-        auto& settled = Settled::shared();
-        if (auto known = settled.find(key))
+        if (auto known = settled().find(key))
             return *known;
         const auto activity = readJSONText(files, folder + "activity.json");
         if (!activity)
-            return settled.remember(key, Outcome::nothing());
+            return settled().store(key, Outcome::nothing());
         const auto wanted = targets(*activity, take.events);
         if (wanted.empty())
-            return settled.remember(key, Outcome::nothing());
+            return settled().store(key, Outcome::nothing());
         if (const auto found = readings(files, take, wanted);
             found && std::all_of(wanted.begin(), wanted.end(),
                                  [&](const Target& target) { return found->contains(target.eventId); }))
-            return settled.remember(key, Outcome::current());
+            return settled().store(key, Outcome::current());
 
         std::optional<std::vector<Reading>> measuredReadings;
         try {
@@ -319,7 +298,7 @@ Outcome ensure(const ProjectFiles& files, const Take& take, TakePresenceReader& 
             measuredReadings.reset();
         }
         if (!measuredReadings || measuredReadings->size() != wanted.size())
-            return settled.remember(key, Outcome::failed("The take's movie could not be read (" + folder +
+            return settled().store(key, Outcome::failed("The take's movie could not be read (" + folder +
                                                          measured->name() + ")."));
         JSONValue::Array list;
         for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -345,9 +324,9 @@ Outcome ensure(const ProjectFiles& files, const Take& take, TakePresenceReader& 
         try {
             ProjectWriter::writeJSON(files, path(take), JSONValue(std::move(document)), false);
         } catch (const StudioError& error) {
-            return settled.remember(key, Outcome::failed(path(take) + " could not be written: " + error.message()));
+            return settled().store(key, Outcome::failed(path(take) + " could not be written: " + error.message()));
         } catch (const std::exception& error) {
-            return settled.remember(key, Outcome::failed(path(take) + " could not be written: " + error.what()));
+            return settled().store(key, Outcome::failed(path(take) + " could not be written: " + error.what()));
         }
         return Outcome::written(static_cast<std::int64_t>(wanted.size()));
     } catch (...) {

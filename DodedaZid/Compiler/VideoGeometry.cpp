@@ -1,5 +1,6 @@
 #include "DodedaZid/Compiler/VideoGeometry.h"
 
+#include "DodedaZid/Compiler/BoundedCache.h"
 #include "DodedaZid/Compiler/FrameRect.h"
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/JSONParser.h"
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <mutex>
-#include <unordered_map>
 
 namespace DodedaZid {
 
@@ -209,30 +208,10 @@ bool isNonEmptyObject(const JSONValue& value) {
 }
 
 // The process-wide answers of the take-level readers, one per version of a manifest.
-class ManifestScales {
-public:
-    static ManifestScales& shared() {
-        static auto* instance = new ManifestScales;
-        return *instance;
-    }
-    std::optional<std::optional<double>> find(const std::string& key) {
-        std::lock_guard guard(lock_);
-        const auto found = scales_.find(key);
-        if (found == scales_.end())
-            return std::nullopt;
-        return found->second;
-    }
-    void store(const std::string& key, std::optional<double> value) {
-        std::lock_guard guard(lock_);
-        if (scales_.size() >= 1024)
-            scales_.clear();
-        scales_[key] = value;
-    }
-
-private:
-    std::mutex lock_;
-    std::unordered_map<std::string, std::optional<double>> scales_;
-};
+BoundedCache<std::optional<double>>& manifestScales() {
+    static auto* shared = new BoundedCache<std::optional<double>>(1024);
+    return *shared;
+}
 
 std::optional<ProjectFiles::FileInfo> manifestFile(const ProjectFiles& files, const Take& take) {
     try {
@@ -260,13 +239,12 @@ std::optional<std::optional<double>> rememberedFact(const ProjectFiles& files, c
         return std::nullopt;
     const std::string key = file->absolutePath + ":" + std::to_string(file->size) + ":" +
                             std::to_string(file->lastModified) + std::string(suffix);
-    if (auto hit = ManifestScales::shared().find(key))
+    if (auto hit = manifestScales().find(key))
         return hit;
     std::optional<double> value;
     if (const auto manifest = parsedManifest(*file))
         value = read(*manifest);
-    ManifestScales::shared().store(key, value);
-    return value;
+    return manifestScales().store(key, value);
 }
 
 } // namespace

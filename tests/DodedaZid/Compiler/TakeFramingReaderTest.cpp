@@ -9,6 +9,8 @@
 #include "PlatformKit/Hashing/SHA256.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,25 +19,14 @@
 #include <thread>
 
 using namespace DodedaZid;
+using CompilerTests::actionEventId;
+using CompilerTests::readFile;
+using CompilerTests::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string takeFolder = "scenes/intro/takes/take-1/";
-
-std::string eventId(const std::string& actionId) {
-    return "action-" + PlatformKit::sha256Hex(actionId).substr(0, 32);
-}
-
-void writeFile(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A project folder holding a copy of the fixture take.
 struct FixtureTake {
@@ -63,7 +54,7 @@ TEST(TakeFramingReader, FactsFromTheSideFiles) {
     ASSERT_EQ(facts->actions.size(), 4u);
 
     const auto& menu = facts->actions[0];
-    EXPECT_EQ(menu.eventId, eventId("open-menu"));
+    EXPECT_EQ(menu.eventId, actionEventId("open-menu"));
     EXPECT_EQ(menu.settleEventId, "settle-" + menu.eventId.substr(7));
     EXPECT_EQ(menu.description, "Open the File menu");
     EXPECT_EQ(menu.purpose, "show the menu");

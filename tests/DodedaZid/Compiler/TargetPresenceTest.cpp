@@ -5,32 +5,23 @@
 #include "PlatformKit/Hashing/SHA256.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 using namespace DodedaZid;
+using CompilerTests::actionEventId;
+using CompilerTests::readFile;
+using CompilerTests::writeFile;
 namespace fs = std::filesystem;
 using Kind = TargetPresenceFile::Outcome::Kind;
 
 namespace {
 
 const std::string folderPath = "scenes/intro/takes/take-1/";
-
-std::string eventId(const std::string& actionId) {
-    return "action-" + PlatformKit::sha256Hex(actionId).substr(0, 32);
-}
-
-void writeFile(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Answers with fixed readings and counts its calls.
 class FakePresenceReader : public TakePresenceReader {
@@ -69,10 +60,10 @@ struct PresenceTake {
                       clickEntry("thin", R"({"x":0,"y":0,"width":0,"height":40})") + "," +
                       clickEntry("no-event", R"({"x":0,"y":0,"width":5,"height":5})") + "," +
                       clickEntry("open", R"({"x":100,"y":100,"width":20,"height":20})") + "]}");
-        take.events = {CaptureEvent(eventId("save"), 1.5, "action", "Save", true),
-                       CaptureEvent(eventId("field"), 2.0, "action", "Field", true),
-                       CaptureEvent(eventId("thin"), 2.5, "action", "Thin", true),
-                       CaptureEvent(eventId("open"), 3.0, "action", "Open", true)};
+        take.events = {CaptureEvent(actionEventId("save"), 1.5, "action", "Save", true),
+                       CaptureEvent(actionEventId("field"), 2.0, "action", "Field", true),
+                       CaptureEvent(actionEventId("thin"), 2.5, "action", "Thin", true),
+                       CaptureEvent(actionEventId("open"), 3.0, "action", "Open", true)};
     }
     fs::path presence() const { return folder / (folderPath + "target-presence.json"); }
 };
@@ -91,9 +82,9 @@ TEST(TargetPresenceFile, EnsureWritesTheFileThenFindsItCurrent) {
     EXPECT_EQ(JSONWriter::stringify(document),
               R"({"version":1,"kind":"target-presence","clock":"take-events",)"
               R"("movie":{"name":"tutorial.mov","size":11},"generator":{"tool":"fake","version":1},"targets":[)"
-              R"({"eventId":")" + eventId("save") + R"(","rect":[10,20,30,40],"eventSeconds":1.5,"status":"judged",)"
+              R"({"eventId":")" + actionEventId("save") + R"(","rect":[10,20,30,40],"eventSeconds":1.5,"status":"judged",)"
               R"("appearsSeconds":1.235,"goneSeconds":-0.001},)"
-              R"({"eventId":")" + eventId("open") + R"(","rect":[100,100,20,20],"eventSeconds":3,"status":"small",)"
+              R"({"eventId":")" + actionEventId("open") + R"(","rect":[100,100,20,20],"eventSeconds":3,"status":"small",)"
               R"("appearsSeconds":null,"goneSeconds":4}]})");
     EXPECT_EQ(*written.json()["status"]->stringValue(), "written");
 
@@ -124,8 +115,8 @@ TEST(TargetPresenceFile, FailuresAreRememberedAndStaleFilesMeasuredAgain) {
     ASSERT_EQ(targets.size(), 2u);
     const auto found = TargetPresenceFile::readings(fixture.files, fixture.take, targets);
     ASSERT_TRUE(found);
-    EXPECT_TRUE(found->contains(eventId("save")));
-    EXPECT_FALSE(found->contains(eventId("open")));
+    EXPECT_TRUE(found->contains(actionEventId("save")));
+    EXPECT_FALSE(found->contains(actionEventId("open")));
     EXPECT_EQ(TargetPresenceFile::ensure(fixture.files, fixture.take, reader).kind, Kind::written);
     EXPECT_EQ(reader.calls, 3);
 
@@ -154,11 +145,11 @@ TEST(TargetPresenceFile, LoadKeepsJudgedReadingsAndStayingClicks) {
                                                 action("open", "click", {100, 100, 20, 20})};
     auto presence = TargetPresenceFile::load(fixture.files, fixture.take, actions);
     ASSERT_EQ(presence.size(), 1u);
-    EXPECT_EQ(presence.at(eventId("save")), (TargetPresence{1.0, std::nullopt}));
+    EXPECT_EQ(presence.at(actionEventId("save")), (TargetPresence{1.0, std::nullopt}));
 
     // Followed by a click on a control that overlaps it little, the control goes.
     actions[2] = action("other", "click", {30, 20, 30, 40});
     presence = TargetPresenceFile::load(fixture.files, fixture.take, actions);
-    EXPECT_EQ(presence.at(eventId("save")), (TargetPresence{1.0, 2.0}));
+    EXPECT_EQ(presence.at(actionEventId("save")), (TargetPresence{1.0, 2.0}));
     EXPECT_EQ(TargetPresenceFile::staying(actions), std::set<std::string>{});
 }

@@ -5,6 +5,8 @@
 #include "DodedaZid/Model/Take.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,16 +14,14 @@
 #include <sys/stat.h>
 
 using namespace DodedaZid;
+using CompilerTests::actionEventId;
+using CompilerTests::readFile;
+using CompilerTests::writeFile;
 
 namespace {
 
 JSONObject object(std::string_view text) {
     return *JSONParser::parse(text).objectValue();
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 } // namespace
