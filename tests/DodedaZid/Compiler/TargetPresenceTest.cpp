@@ -133,7 +133,7 @@ TEST(TargetPresenceFile, LoadKeepsJudgedReadingsAndStayingClicks) {
 
     const auto action = [](const std::string& id, std::string tool, FrameRect target) {
         TakeFraming::Action a;
-        a.eventId = eventId(id);
+        a.eventId = actionEventId(id);
         a.tool = std::move(tool);
         a.target = target;
         return a;
