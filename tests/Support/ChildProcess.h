@@ -1,7 +1,10 @@
 #pragma once
 // Runs a program of the build as a real child process (no shell), with its standard input,
-// output and error on pipes.
+// output and error on pipes. Variables given to it are set (or, without a value, unset) in the
+// child's environment only.
 #include <fcntl.h>
+#include <optional>
+#include <utility>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
@@ -18,9 +21,33 @@ struct ProcessResult {
     std::string err;
 };
 
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& arguments) {
+    explicit ChildProcess(const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {}) {
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            const std::string name = variable.substr(0, variable.find('='));
+            bool changed = false;
+            for (const auto& change : environment)
+                changed = changed || change.first == name;
+            if (!changed)
+                variables.push_back(variable);
+        }
+        for (const auto& [name, value] : environment)
+            if (value)
+                variables.push_back(name + "=" + *value);
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv;
+        for (const auto& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+
         int in[2], out[2], err[2];
         if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
             throw std::runtime_error("pipe failed");
@@ -31,11 +58,7 @@ public:
             ::dup2(in[0], 0);
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
-            std::vector<char*> argv;
-            for (const auto& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(in[0]);
@@ -124,8 +147,9 @@ public:
         return result;
     }
 
-    static ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "") {
-        ChildProcess child(arguments);
+    static ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = "",
+                             const EnvironmentChanges& environment = {}) {
+        ChildProcess child(arguments, environment);
         if (!input.empty())
             child.write(input);
         return child.finish();
