@@ -110,9 +110,11 @@ public:
     int devtoolsPort() const { return devtoolsPort_; }
 
     // The processes the script started, oldest first.
-    std::vector<pid_t> pids() const {
+    std::vector<pid_t> pids() const { return recordedPids(folder_); }
+    // The processes recorded in a desktop folder, oldest first.
+    static std::vector<pid_t> recordedPids(const std::filesystem::path& folder) {
         std::vector<pid_t> result;
-        std::ifstream file(folder_ / "pids");
+        std::ifstream file(folder / "pids");
         for (std::string line; std::getline(file, line);)
             if (pid_t pid = pid_t(std::atol(line.c_str())); pid > 0)
                 result.push_back(pid);

@@ -43,15 +43,6 @@ bool anyRuns(const std::vector<pid_t>& pids) {
     return false;
 }
 
-std::vector<pid_t> recordedPids(const std::filesystem::path& folder) {
-    std::vector<pid_t> result;
-    std::ifstream file(folder / "pids");
-    for (std::string line; std::getline(file, line);)
-        if (pid_t pid = pid_t(std::atol(line.c_str())); pid > 0)
-            result.push_back(pid);
-    return result;
-}
-
 // What the X server of a display offers that the recorder needs, and whether a window
 // manager has announced itself.
 struct XServerReport {
@@ -205,7 +196,7 @@ TEST(RecordingDesktop, EndingTheOwnerStopsTheDesktop) {
     const ProcessResult started = ChildProcess::run(
         {RecordingDesktop::script(), "start", folder.string(), "--owner", std::to_string(owner.pid())});
     ASSERT_EQ(started.status, 0) << started.err;
-    const std::vector<pid_t> pids = recordedPids(folder);
+    const std::vector<pid_t> pids = RecordingDesktop::recordedPids(folder);
     ASSERT_EQ(pids.size(), 4u);
     EXPECT_TRUE(processRuns(pids.front()));
 
@@ -229,7 +220,7 @@ TEST(RecordingDesktop, StartWhoseXServerCannotRunFailsNamingTheStepAndLeavesNoth
     EXPECT_NE(started.status, 0);
     EXPECT_THAT(started.err, HasSubstr("Starting the X server (Xvfb) failed"));
     EXPECT_THAT(started.err, HasSubstr((folder / "logs" / "xvfb").string()));
-    EXPECT_FALSE(anyRuns(recordedPids(folder)));
+    EXPECT_FALSE(anyRuns(RecordingDesktop::recordedPids(folder)));
 
     const ProcessResult stopped = ChildProcess::run({RecordingDesktop::script(), "stop", folder.string()});
     EXPECT_EQ(stopped.status, 0) << stopped.err;
