@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace GraphicsKit {
 
@@ -54,6 +55,21 @@ PlatformKit::PixelPicture checkedPicture(std::int64_t width, std::int64_t height
 
 bool finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// A rectangle with its sizes made positive, its origin moved accordingly; none when it is
+// not finite or has no area.
+std::optional<std::tuple<double, double, double, double>> positiveBox(double x, double y, double width,
+                                                                      double height) {
+    if (!finite({x, y, width, height}))
+        return std::nullopt;
+    if (width < 0)
+        x += width, width = -width;
+    if (height < 0)
+        y += height, height = -height;
+    if (!(width > 0) || !(height > 0))
+        return std::nullopt;
+    return std::tuple{x, y, width, height};
 }
 
 } // namespace
@@ -250,18 +266,10 @@ void CoreGraphicsCanvas::rect(double x, double y, double width, double height) {
 }
 
 void CoreGraphicsCanvas::roundRect(double x, double y, double width, double height, double radius) {
-    if (!finite({x, y, width, height}))
+    const auto box = positiveBox(x, y, width, height);
+    if (!box)
         return;
-    if (width < 0) {
-        x += width;
-        width = -width;
-    }
-    if (height < 0) {
-        y += height;
-        height = -height;
-    }
-    if (!(width > 0) || !(height > 0))
-        return;
+    std::tie(x, y, width, height) = *box;
     double r = std::min({radius, width / 2, height / 2});
     if (std::isnan(radius) || !(r > 0))
         r = 0;
@@ -355,18 +363,10 @@ void CoreGraphicsCanvas::fill(std::string_view svgPath) {
 }
 
 void CoreGraphicsCanvas::fillRect(double x, double y, double width, double height) {
-    if (!finite({x, y, width, height}))
+    const auto box = positiveBox(x, y, width, height);
+    if (!box)
         return;
-    if (width < 0) {
-        x += width;
-        width = -width;
-    }
-    if (height < 0) {
-        y += height;
-        height = -height;
-    }
-    if (!(width > 0) || !(height > 0))
-        return;
+    std::tie(x, y, width, height) = *box;
     SavedPath pending(cairo_copy_path(context_));
     cairo_new_path(context_);
     cairo_rectangle(context_, x, y, width, height);
