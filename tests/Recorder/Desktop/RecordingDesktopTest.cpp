@@ -110,6 +110,18 @@ void expectWorkingDesktop(const RecordingDesktop& desktop) {
     EXPECT_THAT(version.out, HasSubstr("webSocketDebuggerUrl"));
 }
 
+// A desktop folder that tests start and stop through the script themselves; whatever is
+// left of it is stopped and removed when the test ends, even after a failed assertion.
+struct ScriptDesktopFolder {
+    std::filesystem::path path = RecordingDesktop::newFolder();
+    ~ScriptDesktopFolder() {
+        if (std::filesystem::exists(path / "pids"))
+            ChildProcess::run({RecordingDesktop::script(), "stop", path.string()});
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 } // namespace
 
 TEST(RecordingDesktop, TwoDesktopsStartedAtOnceAreSeparateAndCompleteAndStopEverything) {
@@ -192,7 +204,8 @@ TEST(RecordingDesktop, HolderPointsThisProcessAndItsChildrenAtTheDesktop) {
 
 TEST(RecordingDesktop, EndingTheOwnerStopsTheDesktop) {
     ChildProcess owner({"/usr/bin/sleep", "600"});
-    const auto folder = RecordingDesktop::newFolder();
+    const ScriptDesktopFolder desktop;
+    const auto& folder = desktop.path;
     const ProcessResult started = ChildProcess::run(
         {RecordingDesktop::script(), "start", folder.string(), "--owner", std::to_string(owner.pid())});
     ASSERT_EQ(started.status, 0) << started.err;
@@ -203,8 +216,6 @@ TEST(RecordingDesktop, EndingTheOwnerStopsTheDesktop) {
     ::kill(owner.pid(), SIGKILL);
     owner.finish();
     EXPECT_TRUE(eventually([&] { return !anyRuns(pids) && !std::filesystem::exists(folder); }));
-    if (std::filesystem::exists(folder))
-        ChildProcess::run({RecordingDesktop::script(), "stop", folder.string()});
 }
 
 TEST(RecordingDesktop, StartWhoseXServerCannotRunFailsNamingTheStepAndLeavesNothingRunning) {
@@ -214,7 +225,8 @@ TEST(RecordingDesktop, StartWhoseXServerCannotRunFailsNamingTheStepAndLeavesNoth
         if (entry.path().filename() != "Xvfb")
             std::filesystem::create_symlink(entry.path(), tools.path() / entry.path().filename());
 
-    const auto folder = RecordingDesktop::newFolder();
+    const ScriptDesktopFolder desktop;
+    const auto& folder = desktop.path;
     const ProcessResult started = ChildProcess::run(
         {RecordingDesktop::script(), "start", folder.string(), "--sound"}, "", {{"PATH", tools.path().string()}});
     EXPECT_NE(started.status, 0);
@@ -257,4 +269,27 @@ TEST(RecordingDesktop, RefusesFoldersAndArgumentsItCannotUseSafely) {
     EXPECT_TRUE(std::filesystem::exists(scratch / "plain" / "keep"));
     EXPECT_TRUE(std::filesystem::exists(scratch / "full" / "keep"));
     EXPECT_TRUE(std::filesystem::is_empty(scratch / "fresh"));
+}
+
+TEST(RecordingDesktop, StopKillsWhatDoesNotEndOnTermAndTouchesNoOtherProcess) {
+    RecordingDesktopOptions options;
+    options.exportEnvironment = false;
+    RecordingDesktop desktop(options);
+    std::ifstream env(desktop.folder() / "env");
+    const std::string variables((std::istreambuf_iterator<char>(env)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(variables, ::testing::Not(HasSubstr("NO_AT_BRIDGE")));
+    EXPECT_THAT(variables, ::testing::Not(HasSubstr("PULSE_SERVER"))); // started without sound
+
+    // A stopped window manager cannot act on TERM; a process outside the desktop is left
+    // alone.
+    const std::vector<pid_t> pids = desktop.pids();
+    ASSERT_EQ(pids.size(), 4u);
+    ChildProcess sleeper({"/usr/bin/sleep", "600"});
+    ::kill(pids[2], SIGSTOP);
+    const ProcessResult stopped = ChildProcess::run({RecordingDesktop::script(), "stop", desktop.folder().string()});
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_THAT(stopped.err, HasSubstr("openbox (" + std::to_string(pids[2]) + ") did not end within 3 s of TERM; killing it"));
+    EXPECT_FALSE(anyRuns(pids));
+    EXPECT_TRUE(processRuns(sleeper.pid()));
+    EXPECT_FALSE(std::filesystem::exists(desktop.folder()));
 }
