@@ -37,6 +37,9 @@ public:
     // the set.
     const PangoFontDescription* font(const CanvasFont& font) const;
     PangoFontMap* fontMap() const { return fontMap_; }
+    // Held around every use of the font map: Pango's font maps are not safe to share
+    // between threads. Never held while the drawing lock is taken.
+    std::mutex& textLock() const { return textLock_; }
     bool isVariable(FontRole role) const { return faces_[static_cast<int>(role)].variable; }
 
     // The weight trait (−1 to 1) of the nearest of the nine standard weights; halfway goes
@@ -59,6 +62,7 @@ private:
     FcConfig* config_ = nullptr;
     PangoFontMap* fontMap_ = nullptr;
     mutable std::mutex lock_;
+    mutable std::mutex textLock_;
     mutable std::unordered_map<CanvasFont, PangoFontDescription*> cache_;
 };
 

@@ -150,8 +150,11 @@ void CoreGraphicsCanvas::paintComposited(cairo_pattern_t* content, double alpha,
     cairo_paint_with_alpha(cr, alpha);
 }
 
-template <typename Draw> void CoreGraphicsCanvas::painted(Draw&& draw) {
-    std::lock_guard lock(drawingLock());
+template <typename Draw> void CoreGraphicsCanvas::painted(Draw&& draw, bool image) {
+    // Images without a clip or a visible shadow are drawn without the drawing lock.
+    std::unique_lock lock(drawingLock(), std::defer_lock);
+    if (!image || state.clipped || shadowVisible())
+        lock.lock();
     cairo_t* cr = context_;
     cairo_save(cr);
     if (state.globalAlpha == 1 && !shadowVisible()) {
@@ -439,6 +442,7 @@ void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
             cairo_set_font_options(cr, options);
             cairo_font_options_destroy(options);
             cairo_move_to(cr, originX, baselineY - line.ascent);
+            std::lock_guard fontsInUse(measurer_->fonts().textLock());
             pango_cairo_show_layout(cr, line.layout.get());
         });
         cairo_new_path(cr);
@@ -446,7 +450,10 @@ void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
     }
     painted([&] {
         cairo_move_to(cr, originX, baselineY - line.ascent);
-        pango_cairo_layout_path(cr, line.layout.get());
+        {
+            std::lock_guard fontsInUse(measurer_->fonts().textLock());
+            pango_cairo_layout_path(cr, line.layout.get());
+        }
         if (setFillSource())
             cairo_fill_preserve(cr);
     });
@@ -463,7 +470,10 @@ void CoreGraphicsCanvas::strokeText(std::string_view text, double x, double y) {
         setStrokeState();
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_move_to(cr, originX, baselineY - line.ascent);
-        pango_cairo_layout_path(cr, line.layout.get());
+        {
+            std::lock_guard fontsInUse(measurer_->fonts().textLock());
+            pango_cairo_layout_path(cr, line.layout.get());
+        }
         cairo_stroke_preserve(cr);
     });
     cairo_new_path(cr);
@@ -510,7 +520,7 @@ void CoreGraphicsCanvas::drawPicture(const CanvasImage& image, const Rect& sourc
         cairo_pattern_set_filter(cairo_get_source(cr), smoothingFilter(part));
         cairo_paint(cr);
         cairo_restore(cr);
-    });
+    }, !part);  // a part of an image always takes the lock
 }
 
 void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y, double width, double height) {
@@ -543,7 +553,7 @@ void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y,
                             rendered->pixels.width, rendered->pixels.height);
             cairo_fill(context_);
             cairo_restore(context_);
-        });
+        }, true);
         return;
     }
     drawPicture(image, {0, 0, image.width(), image.height()}, {x, y, width, height}, false);
@@ -599,7 +609,7 @@ void CoreGraphicsCanvas::drawBlurred(const CanvasImage& image, double x, double 
         cairo_rectangle(context_, 0, 0, blurred->width, blurred->height);
         cairo_fill(context_);
         cairo_restore(context_);
-    });
+    }, true);
 }
 
 cairo_filter_t CoreGraphicsCanvas::smoothingFilter(bool part) const {

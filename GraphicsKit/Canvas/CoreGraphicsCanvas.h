@@ -85,8 +85,9 @@ private:
     bool shadowVisible() const;
     bool pathEmpty() const;
     // Paints what draw puts into the context under the state's alpha, composite
-    // operation and shadow, under the drawing lock.
-    template <typename Draw> void painted(Draw&& draw);
+    // operation and shadow, under the drawing lock (for an image only when clipped or
+    // shadowed).
+    template <typename Draw> void painted(Draw&& draw, bool image = false);
     void paintComposited(cairo_pattern_t* content, double alpha, const BrandColor& shadowColor, double shadowBlur,
                          double shadowOffsetY);
     // Sets the fill style as the source; false when a gradient without stops paints nothing.

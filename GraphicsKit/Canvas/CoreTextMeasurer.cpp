@@ -12,6 +12,7 @@ CoreTextMeasurer::CoreTextMeasurer(std::shared_ptr<const BrandFontSet> fonts)
 
 CoreTextMeasurer::Line CoreTextMeasurer::line(std::string_view text, const CanvasFont& font,
                                              double letterSpacing) const {
+    std::lock_guard fontsInUse(fonts_->textLock());
     PangoContext* context = pango_font_map_create_context(fonts_->fontMap());
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);

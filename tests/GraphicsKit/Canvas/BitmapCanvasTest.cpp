@@ -329,6 +329,13 @@ TEST(BitmapCanvas, DrawingOnManyThreadsGivesTheSamePicture) {
         canvas.fill();
         canvas.setFont({FontRole::body, 600, 14});
         canvas.fillText("Aa", 10, 20);
+        // Images without clip or shadow are drawn outside the drawing lock.
+        static const auto checks = std::make_shared<const PlatformKit::PixelPicture>(*canvas.makeImage());
+        canvas.setShadowColor(BrandColor(0, 0, 0, 0));
+        canvas.setImageSmoothingQuality(ImageSmoothingQuality::high);
+        canvas.drawImage(CanvasImage("checks", checks), 3.5, 40, 20, 20);
+        canvas.setImageSmoothingQuality(ImageSmoothingQuality::medium);
+        canvas.drawImage(CanvasImage("checks", checks), 40, 40, 20, 20);
         return PlatformKit::encodePNG(*canvas.makeImage());
     };
     const std::string expected = draw();
