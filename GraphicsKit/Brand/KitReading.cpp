@@ -164,6 +164,10 @@ std::string readKitString(const JSONValue& value, const KeyPath& path) {
 double readKitNumber(const JSONValue& value, const KeyPath& path) {
     if (!value.isNumber())
         wrongKind(path);
+    // The parser reads a number beyond the doubles as an infinity, which the kit could
+    // never be written with again.
+    if (!std::isfinite(*value.numberValue()))
+        throw KitReadingFault(KitReadingFault::Kind::refusedValue, path, "must be a number within the doubles.");
     return *value.numberValue();
 }
 

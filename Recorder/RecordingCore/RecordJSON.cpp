@@ -1,13 +1,13 @@
 #include "Recorder/RecordingCore/RecordJSON.h"
 
 #include "DodedaZid/JSON/JSNumbers.h"
-
-#include <cmath>
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace RecordingCore {
@@ -31,12 +31,36 @@ std::string encodeCompact(const JSONValue& value, Slashes slashes) { return enco
 
 std::string encodePretty(const JSONValue& value, Slashes slashes) { return encode(value, true, slashes); }
 
+namespace {
+
+// Whether every number in the value is finite: the parser reads a number beyond the
+// doubles as an infinity, which no record, nor an object a record carries whole, could be
+// written with again.
+bool allNumbersFinite(const JSONValue& value) {
+    if (const auto number = value.numberValue())
+        return std::isfinite(*number);
+    if (const auto* array = value.arrayValue())
+        return std::all_of(array->begin(), array->end(), allNumbersFinite);
+    if (const auto* object = value.objectValue()) {
+        for (const auto& [key, member] : *object)
+            if (!allNumbersFinite(member))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 JSONValue parseRecordText(std::string_view text, const std::string& path) {
+    JSONValue value;
     try {
-        return DodedaZid::JSONParser::parse(text);
+        value = DodedaZid::JSONParser::parse(text);
     } catch (const DodedaZid::StudioError& error) {
         throw RecordingError::invalid(path + ": " + error.message());
     }
+    if (!allNumbersFinite(value))
+        throw RecordingError::invalid(path + ": a number is beyond the range of doubles.");
+    return value;
 }
 
 namespace {

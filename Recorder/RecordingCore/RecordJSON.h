@@ -40,7 +40,8 @@ std::string encodeCompact(const JSONValue& value, Slashes slashes = Slashes::esc
 // The platform encoder's pretty form with sorted keys: two-space indent, " : ", no final
 // line feed (the manifest, activity.json, demo-copy.json).
 std::string encodePretty(const JSONValue& value, Slashes slashes = Slashes::escaped);
-// Parses JSON text; a failure is a RecordingError invalid that starts with the path.
+// Parses JSON text; a failure is a RecordingError invalid that starts with the path. Text
+// with a number beyond the doubles is refused, as the platform's decoder refuses it.
 JSONValue parseRecordText(std::string_view text, const std::string& path);
 
 // Typed access to the members of one record object, with messages that start with the

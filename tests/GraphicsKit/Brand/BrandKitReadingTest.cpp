@@ -1,4 +1,5 @@
 #include "GraphicsKit/Brand/BrandKit.h"
+#include "DodedaZid/JSON/JSONWriter.h"
 #include "KitFixtures.h"
 
 #include <gmock/gmock.h>
@@ -90,6 +91,15 @@ TEST(BrandKitReading, StopsAtTheFirstFaultWithItsPath) {
         c.change(document);
         EXPECT_EQ(readingFaultOf(document), c.description);
     }
+    // Numbers beyond the doubles, which the parser reads as infinities: the kit could not be
+    // written with them again.
+    std::string text = DodedaZid::JSONWriter::stringify(minimalKitJSON());
+    const std::string radius = R"("radius":24)";
+    EXPECT_EQ(readingFault(std::string(text).replace(text.find(radius), radius.size(), R"("radius":-2e999)")),
+              "corners.radius: must be a number within the doubles.");
+    const std::string offset = R"("offset":1)";
+    EXPECT_EQ(readingFault(std::string(text).replace(text.find(offset), offset.size(), R"("offset":1.0E777)")),
+              "colors.gradient.stops[1].offset: must be a number within the doubles.");
     EXPECT_EQ(readingFault("[1, 2]"), "wrong type at ");
     EXPECT_THAT(readingFault(""), testing::StartsWith(": Invalid JSON at byte 0"));
     EXPECT_THAT(readingFault(std::string(100000, '[')), testing::StartsWith(": Invalid JSON"));

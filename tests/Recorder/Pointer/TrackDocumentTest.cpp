@@ -2,10 +2,13 @@
 // export map built from scenes and read from its own JSON.
 #include "Recorder/RecordingCore/CursorExportMapping.h"
 #include "Recorder/RecordingCore/CursorTrackDocument.h"
+#include "Recorder/RecordingCore/RecordJSON.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -115,17 +118,22 @@ TEST(CursorTrackDocument, NullOptionalsReadAsAbsentWhileWrongValuesFailTheDocume
 }
 
 TEST(CursorTrackDocument, NumbersBeyondTheDoublesAreRefused) {
-    // The parser reads them as infinities, which the track could not be written with again.
+    // The parser reads them as infinities, which the track could not be written with again:
+    // the text is refused, and a value of that kind made in code is refused by its member.
     const std::string head = R"({"schemaVersion":2,"video":"tutorial.mov","pixelWidth":64,"pixelHeight":64,)"
                              R"("durationNanoseconds":9,"clickEffects":false,)";
     EXPECT_THAT([&] { CursorTrackDocument::decode(head + R"("cursorSize":2e888,"events":[]})"); },
-                ThrowsMessage<RecordingError>(StrEq("cursorTrack.cursorSize: must be a number that fits a double.")));
+                ThrowsMessage<RecordingError>(StrEq("cursorTrack: a number is beyond the range of doubles.")));
     EXPECT_THAT(
         [&] {
             CursorTrackDocument::decode(
                 head + R"("cursorSize":28,"events":[{"timeNanoseconds":1,"kind":"pointer.move","point":{"x":-1e400,"y":0}}]})");
         },
-        ThrowsMessage<RecordingError>(StrEq("cursorTrack.events[0].point.x: must be a number that fits a double.")));
+        ThrowsMessage<RecordingError>(StrEq("cursorTrack: a number is beyond the range of doubles.")));
+    JSONValue track = parseRecordText(head + R"("cursorSize":28,"events":[]})", "cursorTrack");
+    track.objectValue()->set("cursorSize", JSONValue(std::numeric_limits<double>::infinity()));
+    EXPECT_THAT([&] { CursorTrackDocument::fromJSON(track, "cursorTrack"); },
+                ThrowsMessage<RecordingError>(StrEq("cursorTrack.cursorSize: must be a number that fits a double.")));
 }
 
 RecordedScene scene(std::int64_t index, std::int64_t start, std::int64_t duration) {

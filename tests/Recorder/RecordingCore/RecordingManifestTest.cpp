@@ -205,3 +205,19 @@ TEST(RecordingManifest, AFieldMadeAbsentLeavesTheFile) {
     take.exportedFile.reset();
     EXPECT_EQ(take.json()["exportedFile"], nullptr);
 }
+
+TEST(RecordingManifest, NumbersBeyondTheDoublesAreRefusedAlsoInObjectsCarriedWhole) {
+    // The parser reads them as infinities, which the manifest could not be written with
+    // again, even inside an object it carries whole such as "desktop".
+    std::string text = encodePretty(manifest().json());
+    text.insert(text.rfind('}'), R"(, "desktop" : {"scene" : 5.5e2222})");
+    try {
+        RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json");
+        ADD_FAILURE() << "read " << text;
+    } catch (const RecordingError& error) {
+        EXPECT_EQ(error.description(), "manifest.json: a number is beyond the range of doubles.");
+    }
+    text.replace(text.find("5.5e2222"), 8, "5.5e22");
+    EXPECT_EQ(*RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json").desktop,
+              (JSONObject{{"scene", 5.5e22}}));
+}
