@@ -1,5 +1,7 @@
 #include "DodedaZid/Compiler/FramingCamera.h"
 
+#include "DodedaZid/Model/FramingStyle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -67,6 +69,60 @@ FrameRect FramingCamera::interpolate(const FrameRect& a, const FrameRect& b, dou
             view.y = limited(view.y, 0, within->height - height);
     }
     return view;
+}
+
+FrameRect FramingCamera::windowView(Size source, Size video) {
+    const double a = video.width / video.height;
+    const double width = source.width / a < source.height ? source.height * a : source.width;
+    const double height = source.width / a < source.height ? source.height : source.width / a;
+    return FrameRect{source.width * 0.5 - width * 0.5, source.height * 0.5 - height * 0.5, width, height};
+}
+
+FramingCamera::AreaView FramingCamera::areaView(const FrameRect& area, Size source, Size video, double limit) {
+    const double a = video.width / video.height;
+    const double narrowest = std::max(area.width, area.height * a);
+    const double allowed = video.width / limit;
+    const bool clamped = narrowest < allowed - 0.01;
+    const double width = std::min(clamped ? allowed : narrowest, std::min(source.width, source.height * a));
+    const double height = width / a;
+    const auto place = [](double middle, double side, double extent) {
+        if (side > extent)
+            return (extent - side) * 0.5;
+        return std::min(std::max(middle - side * 0.5, 0.0), extent - side);
+    };
+    return AreaView{FrameRect{place(area.midX(), width, source.width), place(area.midY(), height, source.height), width,
+                              height},
+                    clamped};
+}
+
+double FramingCamera::scale(const FrameRect& view, Size video) {
+    return video.width / view.width;
+}
+
+double FramingCamera::glideSeconds(const FrameRect& from, const FrameRect& to, const FramingPace& pace) {
+    const double octaves = std::abs(std::log2(to.width / from.width));
+    const double distance = std::hypot(to.midX() - from.midX(), to.midY() - from.midY());
+    const double k = pace.glideBase / 0.7;
+    const double seconds =
+        pace.glideBase + k * 0.5 * octaves + k * 0.6 * distance / std::max(from.width, to.width);
+    const double panning = distance / std::min(from.width, to.width) * 1.875 / pace.panLimit;
+    return std::min(pace.longestGlide, std::max({pace.shortestGlide, seconds, panning}));
+}
+
+FrameRect FramingCamera::follow(const FrameRect& view, double px, double py, Size source) {
+    const auto axis = [](double origin, double side, double point, double extent) {
+        const double margin = 0.2 * side;
+        double moved = origin;
+        if (point < origin + margin)
+            moved = point - margin;
+        else if (point > origin + side - margin)
+            moved = point + margin - side;
+        if (side > extent)
+            return origin;
+        return std::min(std::max(moved, 0.0), extent - side);
+    };
+    return FrameRect{axis(view.x, view.width, px, source.width), axis(view.y, view.height, py, source.height),
+                     view.width, view.height};
 }
 
 } // namespace DodedaZid

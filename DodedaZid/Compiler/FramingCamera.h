@@ -5,6 +5,10 @@
 
 #include <optional>
 
+namespace DodedaZid {
+struct FramingPace;
+}
+
 namespace DodedaZid::FramingCamera {
 
 // A width and height: recording pixels for a source, output pixels for the video.
@@ -17,6 +21,29 @@ struct Size {
 // The view that shows the whole recording on the canvas with a margin of padding (a
 // fraction of the video height) on every side, centred on the recording.
 FrameRect canvasView(Size source, Size video, double padding);
+
+// The smallest view of the video's aspect that shows the whole recording, centred on it.
+FrameRect windowView(Size source, Size video);
+
+// A view of the video's aspect around an area, no narrower than the limit (video pixels per
+// recording pixel) allows and no larger than the recording; clamped when the limit widened it.
+struct AreaView {
+    FrameRect view;
+    bool clamped = false;
+    bool operator==(const AreaView&) const = default;
+};
+AreaView areaView(const FrameRect& area, Size source, Size video, double limit);
+
+// The magnification of a view: video width ÷ view width.
+double scale(const FrameRect& view, Size video);
+
+// The seconds a glide between two views takes at a pace: longer for more zoom and distance,
+// long enough that its fastest pan stays within the pace's limit, within the pace's bounds.
+double glideSeconds(const FrameRect& from, const FrameRect& to, const FramingPace& pace);
+
+// The view shifted so that the point lies in its middle 60 %, kept on the recording when
+// it fits; its size never changes.
+FrameRect follow(const FrameRect& view, double px, double py, Size source);
 
 // The easing curve of every camera move: t limited to 0 … 1 (NaN counts as 0), then
 // t³(t(6t − 15) + 10).
