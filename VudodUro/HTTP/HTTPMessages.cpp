@@ -74,4 +74,33 @@ std::string addressWith(const std::string& baseURL, const std::string& path, con
     return address;
 }
 
+std::string addressAppending(const std::string& baseURL, const std::string& path,
+                             const std::vector<std::pair<std::string, std::string>>& queryItems) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    char* basePath = nullptr;
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseURL.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(handle.get(), CURLUPART_PATH, &basePath, 0) != CURLUE_OK)
+        return baseURL;
+    std::string joined(basePath);
+    curl_free(basePath);
+    if (!joined.ends_with('/'))
+        joined += '/';
+    joined += path;
+    if (curl_url_set(handle.get(), CURLUPART_PATH, joined.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return baseURL;
+    for (const auto& [name, value] : queryItems) {
+        const std::string item = name + "=" + value;
+        if (curl_url_set(handle.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
+            return baseURL;
+    }
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return baseURL;
+    std::string address(text);
+    curl_free(text);
+    return address;
+}
+
 } // namespace VudodUro

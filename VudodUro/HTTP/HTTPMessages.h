@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace VudodUro {
@@ -59,5 +60,10 @@ std::string lowercasedASCII(std::string_view text);
 // The base address with its path and query replaced (and no fragment); scheme, host and
 // port stay. A base that cannot be taken apart is returned unchanged, so the send fails.
 std::string addressWith(const std::string& baseURL, const std::string& path, const std::string& query);
+
+// The base address with the path appended to its own path and its query replaced by the
+// items, each name and value percent-encoded, in order.
+std::string addressAppending(const std::string& baseURL, const std::string& path,
+                             const std::vector<std::pair<std::string, std::string>>& queryItems);
 
 } // namespace VudodUro

@@ -2,9 +2,9 @@
 
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "PlatformKit/Text/Graphemes.h"
-#include "VudodUro/Cancellation.h"
 #include "VudodUro/JSON/JSText.h"
 #include "VudodUro/Keys/Redactor.h"
+#include "VudodUro/Synthesis/ProviderExchange.h"
 #include "VudodUro/Synthesis/ProviderRefusal.h"
 #include "VudodUro/VudodUroError.h"
 
@@ -98,22 +98,9 @@ ElevenLabsMusic::Result ElevenLabsMusic::compose(const Request& request, std::st
     const HTTPRequest http = makeRequest(request, key);
     const auto redact = [&](std::string_view text) { return Redactor::sanitize(text, {key}); };
 
-    HTTPResponse response;
-    try {
-        response = transport->send(http, stop);
-    } catch (const VudodUroError&) {
-        throw;
-    } catch (const CancellationError&) {
-        throw CancellationError();
-    } catch (const std::exception& failure) {
-        throw VudodUroError::invalidResponse(redact(std::string("The request failed: ") + failure.what()));
-    }
-
-    if (!response.isSuccess()) {
-        const std::string body = redact(JSText::prefix(response.text(), 1500));
-        const auto explained = ProviderRefusal::explanation("ElevenLabs", response.status, body);
-        throw VudodUroError::provider("ElevenLabs", response.status, explained ? redact(*explained) : body);
-    }
+    HTTPResponse response = ProviderExchange::send(*transport, http, key, stop);
+    if (!response.isSuccess())
+        ProviderExchange::refuse("ElevenLabs", response, key, 1500);
     if (response.body.empty())
         throw VudodUroError::invalidResponse("ElevenLabs returned no music.");
     if (const auto type = response.header("content-type"); type && lowercasedASCII(*type).find("json") != std::string::npos)
