@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 using namespace PlatformKit;
 using namespace WendlorinTests;
@@ -38,7 +39,14 @@ public:
                            "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
                            "IsEnabled", "<true>"});
     }
+    // The launcher's own bus daemon outlives a killed launcher: it is stopped first.
     ~AccessibilityDesktop() {
+        const auto pid = std::to_string(launcher_->pid());
+        std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+        for (pid_t child; children >> child;) {
+            ::kill(child, SIGTERM);
+            ::waitpid(child, nullptr, 0);
+        }
         launcher_.reset();
         sessionBus_.reset();
     }

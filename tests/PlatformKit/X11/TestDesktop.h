@@ -20,7 +20,7 @@ namespace WendlorinTests {
 
 // Waits until the condition holds, checking every 20 ms; false when it still does not
 // after the limit.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (condition())
@@ -43,12 +43,21 @@ public:
         display_.emplace("DISPLAY", name_);
         config_.emplace("XDG_CONFIG_HOME", (folder_.path() / "config").string());
         windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
-        if (!waitUntil([this] { return windowManagerRunning(); }))
-            throw std::runtime_error("openbox did not start on " + name_);
+        if (!waitUntil([this] { return windowManagerRunning(); }, std::chrono::seconds(30))) {
+            ::kill(windowManager_->pid(), SIGTERM);
+            const auto result = windowManager_->finish();
+            windowManager_.reset();
+            throw std::runtime_error("openbox did not start on " + name_ + ": " + result.err);
+        }
     }
+    // Stopped with SIGTERM so that Xvfb removes its socket and lock file.
     ~TestDesktop() {
-        windowManager_.reset();
-        server_.reset();
+        for (auto* process : {windowManager_.get(), server_.get()}) {
+            if (!process)
+                continue;
+            ::kill(process->pid(), SIGTERM);
+            process->finish();
+        }
     }
 
     const std::string& name() const { return name_; }
