@@ -3,7 +3,8 @@
 #include "PlatformKit/System/ProcessInfo.h"
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
-#include "tests/PlatformKit/X11/TestDesktop.h"
+#include "tests/PlatformKit/X11/TestClient.h"
+#include "tests/Support/RecordingDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ std::ptrdiff_t placeOf(const std::vector<SystemWindow>& windows, std::uint32_t n
 
 class X11WindowSystemTest : public ::testing::Test {
 protected:
-    TestDesktop desktop;
-    X11WindowSystem system{desktop.name()};
+    RecordingDesktop desktop;
+    X11WindowSystem system{desktop.display()};
 };
 
 TEST_F(X11WindowSystemTest, ListsClientsAndOpenMenusFrontFirstWithTheirOwnersAndKinds) {
@@ -39,8 +40,7 @@ TEST_F(X11WindowSystemTest, ListsClientsAndOpenMenusFrontFirstWithTheirOwnersAnd
     TestClient other;
     const auto main = app.open("Main - - 200 150 640 480 appid=org.example.Tool class=Tool");
     ASSERT_TRUE(waitUntil([&] { return find(system.windows(), main) != nullptr; }))
-        << desktop.run({"/usr/bin/xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out
-        << desktop.run({"/usr/bin/xwininfo", "-root", "-tree"}).out << main;
+        << desktop.run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).out << main;
     const auto tools = app.open("Tools _NET_WM_WINDOW_TYPE_UTILITY _NET_WM_STATE_ABOVE 900 150 200 300 class=Tool");
     const auto dialog = app.open("Save _NET_WM_WINDOW_TYPE_DIALOG _NET_WM_STATE_MODAL 300 200 400 200 class=Tool "
                                  "transient=" + std::to_string(main));
@@ -143,8 +143,8 @@ TEST_F(X11WindowSystemTest, DisplaysAreTheMonitorsWithTheirWorkArea) {
     EXPECT_EQ(displays[0].usable, displays[0].frame);
 
     // Split the screen into two monitors side by side.
-    ASSERT_EQ(desktop.run({"/usr/bin/xrandr", "--setmonitor", "left", "1000/260x1080/280+0+0", "none"}).status, 0);
-    ASSERT_EQ(desktop.run({"/usr/bin/xrandr", "--setmonitor", "right", "920/240x1080/280+1000+0", "none"}).status, 0);
+    ASSERT_EQ(desktop.run({"xrandr", "--setmonitor", "left", "1000/260x1080/280+0+0", "none"}).status, 0);
+    ASSERT_EQ(desktop.run({"xrandr", "--setmonitor", "right", "920/240x1080/280+1000+0", "none"}).status, 0);
     displays = system.displays();
     ASSERT_GE(displays.size(), 2u);
     const auto right = std::find_if(displays.begin(), displays.end(), [](auto& d) { return d.name == "right"; });
