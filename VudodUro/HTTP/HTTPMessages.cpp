@@ -59,24 +59,35 @@ std::string HTTPResponse::text() const {
     return out;
 }
 
-std::string addressWith(const std::string& baseURL, const std::string& path, const std::string& query) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseURL.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
-        return baseURL;
+namespace {
+
+using URLHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// The whole address the handle holds, none when it cannot be formed.
+std::optional<std::string> addressOf(CURLU* handle) {
     char* text = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
-        return baseURL;
+    if (curl_url_get(handle, CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return std::nullopt;
     std::string address(text);
     curl_free(text);
     return address;
 }
 
+} // namespace
+
+std::string addressWith(const std::string& baseURL, const std::string& path, const std::string& query) {
+    URLHandle handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseURL.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_QUERY, query.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return baseURL;
+    return addressOf(handle.get()).value_or(baseURL);
+}
+
 std::string addressAppending(const std::string& baseURL, const std::string& path,
                              const std::vector<std::pair<std::string, std::string>>& queryItems) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    URLHandle handle(curl_url(), curl_url_cleanup);
     char* basePath = nullptr;
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseURL.c_str(), 0) != CURLUE_OK ||
         curl_url_get(handle.get(), CURLUPART_PATH, &basePath, 0) != CURLUE_OK)
@@ -95,12 +106,7 @@ std::string addressAppending(const std::string& baseURL, const std::string& path
         if (curl_url_set(handle.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
             return baseURL;
     }
-    char* text = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
-        return baseURL;
-    std::string address(text);
-    curl_free(text);
-    return address;
+    return addressOf(handle.get()).value_or(baseURL);
 }
 
 } // namespace VudodUro
