@@ -225,4 +225,48 @@ std::optional<FrameRect> workCore(const TakeFraming::Action& action, const TakeF
     return core;
 }
 
+std::optional<FrameRect> changedExtent(const TakeFraming::Action& action, const TakeFraming& facts) {
+    std::vector<FrameRect> kept;
+    double total = 0;
+    for (const auto& part : workChanges(action, facts))
+        if (!isEdge(part, facts) && !isStatusStrip(part, facts)) {
+            kept.push_back(part);
+            total += part.area();
+        }
+    if (total >= 0.125 * recordingArea(facts))
+        return unionOf(kept);
+    std::vector<FrameRect> large;
+    for (const auto& part : kept)
+        if (isLarge(part, facts))
+            large.push_back(part);
+    return unionOf(large);
+}
+
+bool changesHalf(const TakeFraming::Action& action, const TakeFraming& facts) {
+    const auto extent = changedExtent(action, facts);
+    return extent && recordingArea(facts) * 0.5 <= extent->width * extent->height;
+}
+
+std::optional<FrameRect> focusArea(const TakeFraming::Action& action, const TakeFraming& facts) {
+    const auto own = ownChanges(action, facts);
+    const double limit = 0.6 * recordingArea(facts);
+    const auto withinLimit = [&](std::optional<FrameRect> area) -> std::optional<FrameRect> {
+        if (area && area->width * area->height >= limit)
+            return std::nullopt;
+        return area;
+    };
+    if (isKeyboard(action)) {
+        auto area = unionOf(own);
+        if (const auto target = shownTarget(action, facts))
+            area = area ? area->united(*target) : *target;
+        return withinLimit(area);
+    }
+    if (auto core = workCore(action, facts)) {
+        for (const auto& part : own)
+            core = core->united(part);
+        return core;
+    }
+    return withinLimit(unionOf(own));
+}
+
 } // namespace DodedaZid::FramingCompiler

@@ -92,4 +92,12 @@ std::vector<TakeFraming::Point> workPath(const TakeFraming::Action& action, cons
 // The target, what the action opened and the pointer's path together.
 std::optional<FrameRect> workCore(const TakeFraming::Action& action, const TakeFraming& facts);
 
+// The extent of the action's substantial changes (not edges, not the status strip).
+std::optional<FrameRect> changedExtent(const TakeFraming::Action& action, const TakeFraming& facts);
+// The changes cover at least half the recording.
+bool changesHalf(const TakeFraming::Action& action, const TakeFraming& facts);
+// The area to keep in view for the action; none when the recording says nothing of it or,
+// for what the action changed alone, when that covers most of the recording.
+std::optional<FrameRect> focusArea(const TakeFraming::Action& action, const TakeFraming& facts);
+
 } // namespace DodedaZid::FramingCompiler

@@ -292,3 +292,28 @@ TEST(ActionFocus, OwnChangesLeaveSideChangesOut) {
     click.changedParts = {{10, 10, 50, 20}};
     EXPECT_TRUE(FramingCompiler::workChanges(click, facts).empty());
 }
+
+TEST(ActionFocus, ChangedExtentAndFocusArea) {
+    TakeFraming facts(1000, 800, 2.0, std::nullopt, std::nullopt, {}, {{0, 500, 400}});
+    TakeFraming::Action typing;
+    typing.tool = "type";
+    typing.target = FrameRect{450, 380, 100, 30};
+    typing.changedParts = {{400, 370, 300, 60}};
+    EXPECT_EQ(FramingCompiler::focusArea(typing, facts), (FrameRect{400, 370, 300, 60}));
+    // A keyboard action whose changes cover most of the recording has no focus.
+    typing.changedParts = {{0, 0, 1000, 790}};
+    EXPECT_EQ(FramingCompiler::focusArea(typing, facts), std::nullopt);
+    EXPECT_TRUE(FramingCompiler::changesHalf(typing, facts));
+    EXPECT_EQ(FramingCompiler::changedExtent(typing, facts), (FrameRect{0, 0, 1000, 790}));
+
+    // A click: its target with the pointer at (500, 400) and a 32-pixel pointer below and right of it.
+    TakeFraming::Action click;
+    click.tool = "click";
+    click.inputStart = 0.1;
+    click.target = FrameRect{480, 390, 40, 20};
+    EXPECT_EQ(FramingCompiler::focusArea(click, facts), (FrameRect{480, 390, 44, 34}));
+    // Small changes only, below an eighth of the recording and none large: no extent.
+    click.changedParts = {{10, 300, 4, 4}};
+    EXPECT_EQ(FramingCompiler::changedExtent(click, facts), std::nullopt);
+    EXPECT_FALSE(FramingCompiler::changesHalf(click, facts));
+}
