@@ -430,7 +430,10 @@ void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
     if (text.empty() || !finite({x, y}))
         return;
     const CoreTextMeasurer::Line line = measurer_->line(text, state.font, state.letterSpacing);
-    const auto [originX, baselineY] = lineOrigin(line, state.textAlign, state.textBaseline, x, y);
+    // Plain names rather than a structured binding: the lambdas below use them, and clang 14
+    // (the fuzz build) cannot capture a binding.
+    const auto origin = lineOrigin(line, state.textAlign, state.textBaseline, x, y);
+    const double originX = origin.first, baselineY = origin.second;
     cairo_t* cr = context_;
     if (std::holds_alternative<BrandColor>(state.fillStyle)) {
         painted([&] {
@@ -464,7 +467,10 @@ void CoreGraphicsCanvas::strokeText(std::string_view text, double x, double y) {
     if (text.empty() || !finite({x, y}))
         return;
     const CoreTextMeasurer::Line line = measurer_->line(text, state.font, state.letterSpacing);
-    const auto [originX, baselineY] = lineOrigin(line, state.textAlign, state.textBaseline, x, y);
+    // Plain names rather than a structured binding: the lambdas below use them, and clang 14
+    // (the fuzz build) cannot capture a binding.
+    const auto origin = lineOrigin(line, state.textAlign, state.textBaseline, x, y);
+    const double originX = origin.first, baselineY = origin.second;
     cairo_t* cr = context_;
     painted([&] {
         setStrokeState();
