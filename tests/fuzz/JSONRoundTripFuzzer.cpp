@@ -1,5 +1,6 @@
 // The JSON parser with every writer: whatever text parses, each written form parses back
-// to the same value, and writing that value again gives the same bytes.
+// to the same value (as ECMAScript numbers for the ECMAScript forms), and writing that
+// value again gives the same bytes.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "DodedaZid/JSON/JSONParser.h"
@@ -57,8 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         require(finite || !isEncoder(form), std::string(form.name) + " wrote a number that is not finite");
         const JSONValue again = DodedaZid::JSONParser::parse(written);
+        // The platform encoder keeps every value exactly; the ECMAScript forms write numbers
+        // as JSON.stringify does (integers beyond 2^53 as the nearest double), so they give
+        // back what the compact ECMAScript text gives back.
         if (finite)
-            require(again == value, std::string(form.name) + " did not give the same value back");
+            require(again == (isEncoder(form) ? value : DodedaZid::JSONParser::parse(JSONWriter::stringify(value))),
+                    std::string(form.name) + " did not give the same value back");
         require(form.write(again) == written, std::string(form.name) + " is not stable: " + written);
     }
     return 0;
