@@ -11,6 +11,15 @@ constexpr std::array<std::string_view, 3> policyWords = {"legacy", "strict", "di
 constexpr std::array<std::string_view, 4> focusWords = {"none", "window", "validated", "experimental"};
 constexpr std::array<std::string_view, 3> recipeWords = {"none", "target_activation_v1", "target_activation_key_v1"};
 constexpr std::array<std::string_view, 3> diagnosticsWords = {"off", "metadata", "fixture"};
+constexpr std::array<std::string_view, 2> methodWords = {"native_events", "accessibility"};
+
+template <class E, std::size_t N>
+constexpr std::array<E, N> casesInOrder() {
+    std::array<E, N> cases{};
+    for (std::size_t i = 0; i < N; ++i)
+        cases[i] = static_cast<E>(i);
+    return cases;
+}
 } // namespace
 
 std::string_view toString(BackgroundPolicy value) { return policyWords[static_cast<std::size_t>(value)]; }
@@ -28,6 +37,45 @@ std::optional<NativeFocusRecipe> parseNativeFocusRecipe(std::string_view word) {
 std::string_view toString(BackgroundDiagnostics value) { return diagnosticsWords[static_cast<std::size_t>(value)]; }
 std::optional<BackgroundDiagnostics> parseBackgroundDiagnostics(std::string_view word) {
     return caseOfWord<BackgroundDiagnostics>(diagnosticsWords, word);
+}
+
+std::string_view toString(TutorialActionMethod value) { return methodWords[static_cast<std::size_t>(value)]; }
+std::optional<TutorialActionMethod> parseTutorialActionMethod(std::string_view word) {
+    return caseOfWord<TutorialActionMethod>(methodWords, word);
+}
+
+const std::array<BackgroundPolicy, 3>& allBackgroundPolicies() {
+    static constexpr auto cases = casesInOrder<BackgroundPolicy, 3>();
+    return cases;
+}
+const std::array<BackgroundFocusStrategy, 4>& allBackgroundFocusStrategies() {
+    static constexpr auto cases = casesInOrder<BackgroundFocusStrategy, 4>();
+    return cases;
+}
+const std::array<NativeFocusRecipe, 3>& allNativeFocusRecipes() {
+    static constexpr auto cases = casesInOrder<NativeFocusRecipe, 3>();
+    return cases;
+}
+const std::array<BackgroundDiagnostics, 3>& allBackgroundDiagnostics() {
+    static constexpr auto cases = casesInOrder<BackgroundDiagnostics, 3>();
+    return cases;
+}
+
+NativeFocusRecipe BackgroundConfiguration::effectiveRecipe() const {
+    switch (focus) {
+    case BackgroundFocusStrategy::none:
+        return NativeFocusRecipe::none;
+    case BackgroundFocusStrategy::window:
+        return NativeFocusRecipe::targetActivationAndKey;
+    case BackgroundFocusStrategy::validated:
+    case BackgroundFocusStrategy::experimental:
+        break;
+    }
+    return recipe;
+}
+
+BackgroundFocusStrategy BackgroundConfiguration::defaultFocus(bool nativeVirtualInput) {
+    return nativeVirtualInput ? BackgroundFocusStrategy::window : BackgroundFocusStrategy::none;
 }
 
 void BackgroundConfiguration::validate(TutorialInputMode inputMode, CaptureMode captureMode) const {

@@ -1,41 +1,8 @@
 #include "Recorder/RecordingCore/JournalEvent.h"
 
-#include "PlatformKit/System/ISO8601.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
-#include <chrono>
-#include <cmath>
-
 namespace RecordingCore {
-
-namespace {
-
-// 2001-01-01T00:00:00Z, the platform's reference date, in seconds since 1970.
-constexpr double referenceDateOffset = 978307200.0;
-
-JSONValue dateValue(double secondsSinceReference, EventDateForm form) {
-    if (form == EventDateForm::referenceSeconds)
-        return secondsSinceReference;
-    const double unixSeconds = std::floor(secondsSinceReference + referenceDateOffset);
-    const auto time = std::chrono::system_clock::time_point(
-        std::chrono::seconds(static_cast<std::int64_t>(std::isfinite(unixSeconds) ? unixSeconds : 0)));
-    return PlatformKit::iso8601Text(time);
-}
-
-std::optional<double> readDate(const RecordReader& reader, std::string_view key, EventDateForm form) {
-    if (!reader.member(key))
-        return std::nullopt;
-    if (form == EventDateForm::referenceSeconds)
-        return reader.requiredNumber(key);
-    const auto text = reader.requiredString(key);
-    const auto time = PlatformKit::parseISO8601(text);
-    if (!time)
-        throw RecordingError::invalid(reader.pathOf(key) + ": must be an ISO 8601 date.");
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time->time_since_epoch()).count();
-    return static_cast<double>(seconds) - referenceDateOffset;
-}
-
-} // namespace
 
 JournalEvent JournalEvent::fromJSON(const JSONValue& json, const std::string& path, EventDateForm dates) {
     const RecordReader reader(json, path);
@@ -58,7 +25,7 @@ JournalEvent JournalEvent::fromJSON(const JSONValue& json, const std::string& pa
     event.rawEventType = reader.optionalUInt32("rawEventType");
     event.sourceUserData = reader.optionalInt64("sourceUserData");
     event.focusLeaseID = reader.optionalString("focusLeaseID");
-    event.receiverStart = readDate(reader, "receiverStart", dates);
+    event.receiverStart = reader.optionalDate("receiverStart", dates);
     event.dispatchSequence = reader.optionalUInt64("dispatchSequence");
     event.inputRoute = reader.optionalString("inputRoute");
     event.app = reader.optionalRecord<CDPAppEventFields>("app");
@@ -88,7 +55,7 @@ JSONValue JournalEvent::json(EventDateForm dates) const {
         .setIfPresent("sourceUserData", sourceUserData)
         .setIfPresent("focusLeaseID", focusLeaseID);
     if (receiverStart)
-        writer.set("receiverStart", dateValue(*receiverStart, dates));
+        writer.set("receiverStart", jsonDate(*receiverStart, dates));
     writer.setIfPresent("dispatchSequence", dispatchSequence).setIfPresent("inputRoute", inputRoute).setIfPresent("app", app);
     return writer;
 }

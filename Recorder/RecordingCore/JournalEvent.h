@@ -13,7 +13,7 @@ namespace RecordingCore {
 
 // How a journal event's `receiverStart` date is written: a number of seconds since
 // 2001-01-01T00:00:00Z in a journal line, ISO 8601 text inside the manifest.
-enum class EventDateForm { referenceSeconds, iso8601 };
+using EventDateForm = DateForm;
 
 struct JournalEvent {
     std::string kind;

@@ -4,15 +4,20 @@
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
+#include "PlatformKit/System/ISO8601.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 namespace RecordingCore {
 
 namespace {
+
+// 2001-01-01T00:00:00Z, the platform's reference date, in seconds since 1970.
+constexpr double referenceDateOffset = 978307200.0;
 
 std::string encode(const JSONValue& value, bool pretty, Slashes slashes) {
     DodedaZid::JSONWriter::EncoderOptions options;
@@ -26,6 +31,15 @@ std::string encode(const JSONValue& value, bool pretty, Slashes slashes) {
 }
 
 } // namespace
+
+JSONValue jsonDate(double secondsSinceReference, DateForm form) {
+    if (form == DateForm::referenceSeconds)
+        return secondsSinceReference;
+    const double unixSeconds = std::floor(secondsSinceReference + referenceDateOffset);
+    const auto time = std::chrono::system_clock::time_point(
+        std::chrono::seconds(static_cast<std::int64_t>(std::isfinite(unixSeconds) ? unixSeconds : 0)));
+    return PlatformKit::iso8601Text(time);
+}
 
 std::string encodeCompact(const JSONValue& value, Slashes slashes) { return encode(value, false, slashes); }
 
@@ -162,13 +176,17 @@ std::optional<std::int64_t> RecordReader::optionalInt64(std::string_view key) co
     return requiredInt64(key);
 }
 
-std::optional<std::uint64_t> RecordReader::optionalUInt64(std::string_view key) const {
-    if (!member(key))
-        return std::nullopt;
-    const auto number = wholeNumber(*member(key));
+std::uint64_t RecordReader::requiredUInt64(std::string_view key) const {
+    const auto number = wholeNumber(required(key));
     if (!number || *number < 0)
         fail(key, "must be an integer that fits 64 bits without a sign.");
     return static_cast<std::uint64_t>(*number);
+}
+
+std::optional<std::uint64_t> RecordReader::optionalUInt64(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredUInt64(key);
 }
 
 std::int32_t RecordReader::requiredInt32(std::string_view key) const {
@@ -185,13 +203,33 @@ std::optional<std::int32_t> RecordReader::optionalInt32(std::string_view key) co
     return requiredInt32(key);
 }
 
-std::optional<std::uint32_t> RecordReader::optionalUInt32(std::string_view key) const {
-    if (!member(key))
-        return std::nullopt;
-    const auto number = wholeNumber(*member(key));
+std::uint32_t RecordReader::requiredUInt32(std::string_view key) const {
+    const auto number = wholeNumber(required(key));
     if (!number || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max())
         fail(key, "must be an integer that fits 32 bits without a sign.");
     return static_cast<std::uint32_t>(*number);
+}
+
+std::optional<std::uint32_t> RecordReader::optionalUInt32(std::string_view key) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredUInt32(key);
+}
+
+double RecordReader::requiredDate(std::string_view key, DateForm form) const {
+    if (form == DateForm::referenceSeconds)
+        return requiredNumber(key);
+    const auto time = PlatformKit::parseISO8601(requiredString(key));
+    if (!time)
+        fail(key, "must be an ISO 8601 date.");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time->time_since_epoch()).count();
+    return static_cast<double>(seconds) - referenceDateOffset;
+}
+
+std::optional<double> RecordReader::optionalDate(std::string_view key, DateForm form) const {
+    if (!member(key))
+        return std::nullopt;
+    return requiredDate(key, form);
 }
 
 JSONObject RecordReader::requiredObject(std::string_view key) const { return objectAt(required(key), pathOf(key)); }

@@ -34,6 +34,12 @@ std::optional<E> caseOfWord(const std::array<std::string_view, N>& words, std::s
     return std::nullopt;
 }
 
+// How a date travels: a number of seconds since 2001-01-01T00:00:00Z (the platform's
+// date value, in journal lines and recovery tickets), or ISO 8601 text to the whole
+// second (inside the take manifest). Dates are held as seconds since that reference.
+enum class DateForm { referenceSeconds, iso8601 };
+JSONValue jsonDate(double secondsSinceReference, DateForm form);
+
 enum class Slashes { escaped, plain };
 // The platform encoder's compact form with sorted keys (journal lines, queue records).
 std::string encodeCompact(const JSONValue& value, Slashes slashes = Slashes::escaped);
@@ -68,9 +74,14 @@ public:
     std::int64_t requiredInt64(std::string_view key) const;
     std::optional<std::int64_t> optionalInt64(std::string_view key) const;
     std::optional<std::uint64_t> optionalUInt64(std::string_view key) const;
+    std::uint64_t requiredUInt64(std::string_view key) const;
     std::int32_t requiredInt32(std::string_view key) const;
     std::optional<std::int32_t> optionalInt32(std::string_view key) const;
+    std::uint32_t requiredUInt32(std::string_view key) const;
     std::optional<std::uint32_t> optionalUInt32(std::string_view key) const;
+    // A date in the given form, as seconds since 2001-01-01T00:00:00Z.
+    double requiredDate(std::string_view key, DateForm form) const;
+    std::optional<double> optionalDate(std::string_view key, DateForm form) const;
     JSONObject requiredObject(std::string_view key) const;
     std::optional<JSONObject> optionalObject(std::string_view key) const;
     const JSONValue::Array& requiredArray(std::string_view key) const;

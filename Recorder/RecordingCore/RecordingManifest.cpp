@@ -67,9 +67,10 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.selectedVideoDurationNanoseconds = reader.optionalInt64("selectedVideoDurationNanoseconds");
     manifest.inputBackend = reader.optionalWord<TutorialInputBackendKind>("inputBackend", parseTutorialInputBackendKind);
     manifest.cdp = reader.optionalObject("cdp");
-    manifest.nativeDialog = reader.optionalObject("nativeDialog");
+    if (const JSONValue* handoff = reader.member("nativeDialog"))
+        manifest.nativeDialog = NativeDialogHandoff::fromJSON(*handoff, reader.pathOf("nativeDialog"), DateForm::iso8601);
     manifest.handoffBlockedCheckpointIDs = reader.optionalStrings("handoffBlockedCheckpointIDs");
-    manifest.backgroundRouting = reader.optionalObject("backgroundRouting");
+    manifest.backgroundRouting = reader.optionalRecord<BackgroundRoutingReport>("backgroundRouting");
     manifest.backgroundConfiguration = reader.optionalObject("backgroundConfiguration");
     manifest.backgroundCapabilities = reader.optionalObjects("backgroundCapabilities");
     manifest.backgroundEnvironment = reader.optionalObject("backgroundEnvironment");
@@ -81,7 +82,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.cursorStart = reader.optionalObject("cursorStart");
     if (manifest.cursorStart)
         CursorStart::fromJSON(*reader.member("cursorStart"), reader.pathOf("cursorStart"));
-    manifest.desktop = reader.optionalObject("desktop");
+    manifest.desktop = reader.optionalRecord<DesktopTakeReport>("desktop");
     manifest.windowTrackFile = reader.optionalString("windowTrackFile");
     return manifest;
 }
@@ -124,9 +125,10 @@ JSONValue RecordingManifest::json() const {
         .setIfPresent("selectedVideoDurationNanoseconds", selectedVideoDurationNanoseconds);
     if (inputBackend)
         writer.set("inputBackend", toString(*inputBackend));
-    writer.setIfPresent("cdp", cdp)
-        .setIfPresent("nativeDialog", nativeDialog)
-        .setIfPresent("handoffBlockedCheckpointIDs", handoffBlockedCheckpointIDs)
+    writer.setIfPresent("cdp", cdp);
+    if (nativeDialog)
+        writer.set("nativeDialog", nativeDialog->json(DateForm::iso8601));
+    writer.setIfPresent("handoffBlockedCheckpointIDs", handoffBlockedCheckpointIDs)
         .setIfPresent("backgroundRouting", backgroundRouting)
         .setIfPresent("backgroundConfiguration", backgroundConfiguration)
         .setIfPresent("backgroundCapabilities", backgroundCapabilities)

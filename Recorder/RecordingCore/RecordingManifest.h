@@ -3,13 +3,16 @@
 // The session engine keeps the current copy, fills a fresh snapshot after each change
 // and commits it through the take folder store. Records of neighbouring parts of the
 // recorder that have no type here yet (capture transform, browser, background
-// input, pointer start, desktop) are carried whole as the JSON objects their writers made.
+// input, pointer start) are carried whole as the JSON objects their writers made.
 #include "Recorder/RecordingCore/AppAudioTimeline.h"
 #include "Recorder/RecordingCore/CaptureGeometry.h"
 #include "Recorder/RecordingCore/CaptureHealth.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
+#include "Recorder/RecordingCore/ChromiumRuntimeIdentity.h"
+#include "Recorder/RecordingCore/DesktopTakePolicy.h"
 #include "Recorder/RecordingCore/DragLease.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
+#include "Recorder/RecordingCore/NativeDialogHandoff.h"
 #include "Recorder/RecordingCore/RecordedAction.h"
 #include "Recorder/RecordingCore/RecordedScene.h"
 #include "Recorder/RecordingCore/RecordingCheckpoints.h"
@@ -65,9 +68,9 @@ public:
     std::optional<std::int64_t> selectedVideoDurationNanoseconds;
     std::optional<TutorialInputBackendKind> inputBackend;
     std::optional<JSONObject> cdp;
-    std::optional<JSONObject> nativeDialog;
+    std::optional<NativeDialogHandoff> nativeDialog;
     std::optional<std::vector<std::string>> handoffBlockedCheckpointIDs;
-    std::optional<JSONObject> backgroundRouting;
+    std::optional<BackgroundRoutingReport> backgroundRouting;
     std::optional<JSONObject> backgroundConfiguration;
     std::optional<std::vector<JSONObject>> backgroundCapabilities;
     std::optional<JSONObject> backgroundEnvironment;
@@ -77,7 +80,7 @@ public:
     std::optional<std::int32_t> processID;
     std::optional<std::uint32_t> windowID;
     std::optional<JSONObject> cursorStart;
-    std::optional<JSONObject> desktop;
+    std::optional<DesktopTakeReport> desktop;
     std::optional<std::string> windowTrackFile;
 
     // Keeps lastError current: the first present of the checkpoint storage failure, the

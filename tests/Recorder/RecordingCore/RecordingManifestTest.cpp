@@ -208,9 +208,9 @@ TEST(RecordingManifest, AFieldMadeAbsentLeavesTheFile) {
 
 TEST(RecordingManifest, NumbersBeyondTheDoublesAreRefusedAlsoInObjectsCarriedWhole) {
     // The parser reads them as infinities, which the manifest could not be written with
-    // again, even inside an object it carries whole such as "desktop".
+    // again, even inside an object it carries whole such as "cdp".
     std::string text = encodePretty(manifest().json());
-    text.insert(text.rfind('}'), R"(, "desktop" : {"scene" : 5.5e2222})");
+    text.insert(text.rfind('}'), R"(, "cdp" : {"scene" : 5.5e2222})");
     try {
         RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json");
         ADD_FAILURE() << "read " << text;
@@ -218,6 +218,6 @@ TEST(RecordingManifest, NumbersBeyondTheDoublesAreRefusedAlsoInObjectsCarriedWho
         EXPECT_EQ(error.description(), "manifest.json: a number is beyond the range of doubles.");
     }
     text.replace(text.find("5.5e2222"), 8, "5.5e22");
-    EXPECT_EQ(*RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json").desktop,
+    EXPECT_EQ(*RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json").cdp,
               (JSONObject{{"scene", 5.5e22}}));
 }
