@@ -20,7 +20,7 @@ RecordedAction RecordedAction::fromJSON(const JSONValue& json, const std::string
     action.supersededByRewind = reader.optionalString("supersededByRewind");
     action.activity = reader.optionalRecord<ActionActivity>("activity");
     action.observations = reader.optionalStrings("observations");
-    action.background = reader.optionalObject("background");
+    action.background = reader.optionalRecord<BackgroundActionEvidence>("background");
     action.cursorPresentation = reader.optionalRecord<CursorPresentationEvidence>("cursorPresentation");
     action.effectivePacing = reader.optionalRecord<TutorialPacing>("effectivePacing");
     action.warnings = reader.optionalRecords<RecordingWarning>("warnings");

@@ -2,14 +2,15 @@
 // The take's record of one action that the recorder performed: its identity, the scene
 // that holds its footage, its assessment, and the evidence gathered while it ran: the input
 // it sent, the element and rectangle it aimed at, the windows it opened, its completion and
-// its pointer presentation. Records of neighbouring parts of the recorder that have no type
-// here yet (background routing, the page element query) are carried whole as the JSON
-// objects their writers made.
+// its pointer presentation and how its background input was routed. Records of
+// neighbouring parts of the recorder that have no type here yet (the page element query)
+// are carried whole as the JSON objects their writers made.
 #include "Recorder/RecordingCore/ActionActivity.h"
 #include "Recorder/RecordingCore/ActionAssessment.h"
 #include "Recorder/RecordingCore/ActionInput.h"
 #include "Recorder/RecordingCore/ActionRegions.h"
 #include "Recorder/RecordingCore/ActionTargetElement.h"
+#include "Recorder/RecordingCore/BackgroundActionEvidence.h"
 #include "Recorder/RecordingCore/CompletionEvidence.h"
 #include "Recorder/RecordingCore/PointerActionEvidence.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
@@ -51,7 +52,7 @@ public:
     std::optional<std::string> supersededByRewind;
     std::optional<ActionActivity> activity;
     std::optional<std::vector<std::string>> observations;
-    std::optional<JSONObject> background;
+    std::optional<BackgroundActionEvidence> background;
     std::optional<CursorPresentationEvidence> cursorPresentation;
     std::optional<TutorialPacing> effectivePacing;
     std::optional<std::vector<RecordingWarning>> warnings;

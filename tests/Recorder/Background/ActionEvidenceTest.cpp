@@ -1,6 +1,10 @@
-// The take's background status label.
+// How one action's background input was routed, and the take's background status label.
+#include "Recorder/RecordingCore/BackgroundActionEvidence.h"
 #include "Recorder/RecordingCore/BackgroundStatusLabel.h"
+#include "Recorder/RecordingCore/RecordedAction.h"
+#include "Recorder/RecordingCore/RecordingError.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +64,40 @@ TEST(BackgroundStatusLabel, TakesTheFirstRuleThatApplies) {
                   c.label);
     }
     EXPECT_EQ(BackgroundStatusLabel::finished, "Take finished; no more input is sent.");
+}
+
+TEST(BackgroundActionEvidence, StartsWithNothingAttemptedAndReadsBackEqual) {
+    const auto fresh = BackgroundActionEvidence::make("public", NativeFocusRecipe::targetActivationAndKey);
+    EXPECT_EQ(fresh.json().description(),
+              R"({"backend":"public","method":"native_events","recipe":"target_activation_key_v1",)"
+              R"("capabilityRevision":"native-background-hover-v2","preparationSideEffectsPossible":false,)"
+              R"("handoffAttempts":0,"cleanupPending":false})");
+
+    auto used = BackgroundActionEvidence::make("cdp", NativeFocusRecipe::none);
+    used.method = TutorialActionMethod::accessibility;
+    used.focusLeaseID = "8C3D2E0A-0B7B-4C55-9C1D-2F0E5A4B7D11";
+    used.preparationSideEffectsPossible = true;
+    used.handoffAttempts = 3;
+    used.cleanupPending = true;
+    used.reason = "Focus was held for a drag.";
+    used.configuration = BackgroundConfiguration{BackgroundPolicy::diagnostic, BackgroundFocusStrategy::experimental,
+                                                 NativeFocusRecipe::targetActivation, BackgroundDiagnostics::fixture};
+    used.focusPreparation = FocusPreparationEvidence{FocusPreparationSequenceState::retainedForDrag, 123456789,
+                                                     "unobserved"};
+    EXPECT_EQ(BackgroundActionEvidence::fromJSON(used.json(), "background"), used);
+
+    RecordedAction action("action-1", "click", 1, ActionAssessment(InputDisposition::verified, CaptureDisposition::recorded),
+                          std::nullopt);
+    action.background = used;
+    EXPECT_EQ(RecordedAction::fromJSON(action.json(), "actions[0]").background, used);
+
+    auto text = used.json();
+    text.objectValue()->remove("cleanupPending");
+    EXPECT_THAT([&] { BackgroundActionEvidence::fromJSON(text, "actions[0].background"); },
+                testing::ThrowsMessage<RecordingError>(testing::StrEq("actions[0].background.cleanupPending: is required.")));
+    text = used.json();
+    text.objectValue()->set("method", "Accessibility");
+    EXPECT_THROW(BackgroundActionEvidence::fromJSON(text, "background"), RecordingError);
 }
 
 } // namespace
