@@ -1,6 +1,5 @@
 #include "Recorder/RecordingCore/WindowLayers.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -33,7 +32,7 @@ constexpr std::array<TypeName, 14> typeNames = {{
 }};
 
 // The first type of the list that the table knows (the list is in order of preference).
-std::optional<WindowType> typeOf(const X11WindowFacts& window) {
+std::optional<WindowType> typeOf(const PlatformKit::SystemWindow& window) {
     for (const auto& atom : window.types)
         for (const auto& known : typeNames)
             if (atom == known.atom)
@@ -41,40 +40,39 @@ std::optional<WindowType> typeOf(const X11WindowFacts& window) {
     return std::nullopt;
 }
 
-bool hasState(const X11WindowFacts& window, std::string_view state) {
-    return std::find(window.states.begin(), window.states.end(), state) != window.states.end();
-}
+CoordinateRect rectOf(const PlatformKit::ScreenRect& r) { return {r.x, r.y, r.width, r.height}; }
 
-bool alongTopEdge(const X11WindowFacts& window) {
-    const auto& b = window.bounds;
-    return window.screen && b.isValid() && window.screen->isValid() && std::fabs(b.y - window.screen->y) < 1 &&
+bool alongTopEdge(const PlatformKit::SystemWindow& window, const std::optional<PlatformKit::ScreenRect>& display) {
+    const CoordinateRect b = rectOf(window.frame);
+    return display && b.isValid() && rectOf(*display).isValid() && std::fabs(b.y - display->y) < 1 &&
            b.width > b.height;
 }
 
 } // namespace
 
-std::int64_t windowLayer(const X11WindowFacts& window) {
+std::int64_t windowLayer(const PlatformKit::SystemWindow& window, const std::optional<PlatformKit::ScreenRect>& display) {
     const auto type = typeOf(window);
     if (type == WindowType::desktop)
         return WindowLayer::desktop;
     if (type == WindowType::dock)
-        return alongTopEdge(window) ? WindowLayer::topEdgeDock : WindowLayer::dock;
+        return alongTopEdge(window, display) ? WindowLayer::topEdgeDock : WindowLayer::dock;
     if (type == WindowType::popup || window.overrideRedirect)
         return WindowLayer::popup;
-    if (hasState(window, "_NET_WM_STATE_MODAL"))
+    if (window.hasState("_NET_WM_STATE_MODAL"))
         return WindowLayer::modalDialog;
-    if (type == WindowType::raised || type == WindowType::notification || hasState(window, "_NET_WM_STATE_ABOVE"))
+    if (type == WindowType::raised || type == WindowType::notification || window.hasState("_NET_WM_STATE_ABOVE"))
         return WindowLayer::raised;
     return WindowLayer::normal;
 }
 
-DesktopWindowEntry desktopWindowEntry(const X11WindowFacts& window, std::string_view ownerName,
+DesktopWindowEntry desktopWindowEntry(const PlatformKit::SystemWindow& window,
+                                      const std::optional<PlatformKit::ScreenRect>& display, std::string_view ownerName,
                                       std::optional<DesktopProcess> process) {
     DesktopWindowEntry entry;
-    entry.row.windowID = window.windowID;
+    entry.row.windowID = window.number;
     entry.row.name = window.title;
-    entry.row.layer = windowLayer(window);
-    entry.row.bounds = window.bounds;
+    entry.row.layer = windowLayer(window, display);
+    entry.row.bounds = rectOf(window.frame);
     entry.row.alpha = window.opacity ? static_cast<double>(*window.opacity) / 0xFFFFFFFFu : 1.0;
     entry.row.onScreen = window.viewable;
     if (!window.processID) {

@@ -22,6 +22,23 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::int32_t app = 500;
 constexpr std::int32_t other = 600;
 
+// A window of the X window list.
+PlatformKit::SystemWindow xWindow(std::optional<std::int32_t> pid, std::vector<std::string> types,
+                                  std::vector<std::string> states, bool overrideRedirect,
+                                  PlatformKit::ScreenRect frame, std::optional<std::uint32_t> opacity = std::nullopt) {
+    PlatformKit::SystemWindow window;
+    window.number = 0x400001;
+    window.processID = pid;
+    window.title = "Panel";
+    window.types = std::move(types);
+    window.states = std::move(states);
+    window.overrideRedirect = overrideRedirect;
+    window.viewable = true;
+    window.frame = frame;
+    window.opacity = opacity;
+    return window;
+}
+
 std::vector<std::uint32_t> idsOf(const std::vector<Row>& rows) {
     std::vector<std::uint32_t> ids;
     for (const auto& row : rows)
@@ -290,16 +307,16 @@ TEST(DesktopLeftOutPolicy, ClassifiesEachRowByTheFirstRuleThatDecides) {
 }
 
 TEST(WindowLayers, GivesEachXWindowItsLayer) {
-    const CoordinateRect screen{0, 0, 1920, 1080};
+    const PlatformKit::ScreenRect screen{0, 0, 1920, 1080};
     struct Case {
         const char* name;
         std::vector<std::string> types;
         std::vector<std::string> states;
         bool overrideRedirect;
-        CoordinateRect bounds;
+        PlatformKit::ScreenRect bounds;
         std::int64_t layer;
     };
-    const CoordinateRect plain{100, 100, 800, 600};
+    const PlatformKit::ScreenRect plain{100, 100, 800, 600};
     const std::vector<Case> cases = {
         {"ordinary window", {"_NET_WM_WINDOW_TYPE_NORMAL"}, {}, false, plain, 0},
         {"window without a type", {}, {}, false, plain, 0},
@@ -320,11 +337,15 @@ TEST(WindowLayers, GivesEachXWindowItsLayer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const X11WindowFacts window{.windowID = 1, .processID = 5, .title = "", .types = c.types, .states = c.states,
-                                    .overrideRedirect = c.overrideRedirect, .bounds = c.bounds, .screen = screen,
-                                    .opacity = std::nullopt, .viewable = true};
-        EXPECT_EQ(windowLayer(window), c.layer);
+        EXPECT_EQ(windowLayer(xWindow(5, c.types, c.states, c.overrideRedirect, c.bounds), screen), c.layer);
     }
+    EXPECT_EQ(windowLayer(xWindow(5, {"_NET_WM_WINDOW_TYPE_DOCK"}, {}, false, {0, 0, 1920, 28}), std::nullopt),
+              WindowLayer::dock)
+        << "without its display a bar is an ordinary dock";
+    EXPECT_EQ(windowLayer(xWindow(5, {"_NET_WM_WINDOW_TYPE_DOCK"}, {}, false, {1920, 0, 1920, 28}),
+                          PlatformKit::ScreenRect{1920, 0, 1920, 1080}),
+              WindowLayer::topEdgeDock)
+        << "the top edge of a second monitor";
     EXPECT_LT(WindowLayer::desktop, 0);
     EXPECT_EQ(WindowLayer::topEdgeDock, AppDialogPolicy::menuBarOverlayLayer);
     EXPECT_EQ(WindowLayer::popup, AppDialogPolicy::menuLayer);
@@ -333,19 +354,17 @@ TEST(WindowLayers, GivesEachXWindowItsLayer) {
 TEST(WindowLayers, GivesTheDesktopsOwnWindowsTheIdentitiesThatClassificationKnows) {
     using K = DesktopWindowKind;
     const DesktopLeftOutPolicy policy({10}, false, {});
-    const CoordinateRect screen{0, 0, 1920, 1080};
+    const PlatformKit::ScreenRect screen{0, 0, 1920, 1080};
     const auto window = [&](std::optional<std::int32_t> pid, std::vector<std::string> types, bool overrideRedirect,
                             std::optional<std::uint32_t> opacity = std::nullopt) {
-        return X11WindowFacts{.windowID = 0x400001, .processID = pid, .title = "Panel", .types = std::move(types),
-                              .states = {}, .overrideRedirect = overrideRedirect, .bounds = {0, 1040, 1920, 40},
-                              .screen = screen, .opacity = opacity, .viewable = true};
+        return xWindow(pid, std::move(types), {}, overrideRedirect, {0, 1040, 1920, 40}, opacity);
     };
     const DesktopProcess shell{.bundleID = "org.example.shell", .name = "shell", .regular = false, .service = false};
     const DesktopProcess editor{.bundleID = "org.gnome.TextEditor", .name = "Text Editor", .regular = true,
                                 .service = false};
     struct Case {
         const char* name;
-        X11WindowFacts window;
+        PlatformKit::SystemWindow window;
         std::optional<DesktopProcess> process;
         K kind;
     };
@@ -367,16 +386,16 @@ TEST(WindowLayers, GivesTheDesktopsOwnWindowsTheIdentitiesThatClassificationKnow
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto entry = desktopWindowEntry(c.window, "owner", c.process);
+        const auto entry = desktopWindowEntry(c.window, screen, "owner", c.process);
         EXPECT_EQ(policy.classify(entry.row, entry.process), c.kind);
     }
-    const auto entry = desktopWindowEntry(window(52, {}, false, 0x7FFFFFFFu), "Text Editor", editor);
+    const auto entry = desktopWindowEntry(window(52, {}, false, 0x7FFFFFFFu), screen, "Text Editor", editor);
     EXPECT_EQ(entry.row.ownerName, "Text Editor");
     EXPECT_EQ(entry.row.processID, 52);
     EXPECT_EQ(entry.row.name, "Panel");
     EXPECT_NEAR(entry.row.alpha, 0.5, 1e-9);
     EXPECT_EQ(entry.process, editor);
-    const auto serverRow = desktopWindowEntry(window(std::nullopt, {}, true), "ignored", editor);
+    const auto serverRow = desktopWindowEntry(window(std::nullopt, {}, true), screen, "ignored", editor);
     EXPECT_EQ(serverRow.row.ownerName, "Window Server");
     EXPECT_EQ(serverRow.row.layer, 101);
     EXPECT_EQ(serverRow.process, std::nullopt);
