@@ -186,7 +186,7 @@ private:
             literal("null");
             return JSONValue(nullptr);
         default:
-            return JSONValue(parseNumber());
+            return parseNumber();
         }
     }
 
@@ -196,7 +196,9 @@ private:
         at_ += word.size();
     }
 
-    double parseNumber() {
+    // A number; integer text that fits 64 bits keeps its integer exactly. "-0" stays the
+    // double negative zero, which no integer holds.
+    JSONValue parseNumber() {
         const std::size_t start = at_;
         const bool negative = peek() == '-';
         if (negative) {
@@ -211,6 +213,13 @@ private:
                 ++at_;
         } else {
             fail(at_, negative ? Fault::minusWithoutDigit : Fault::unexpectedCharacter);
+        }
+        const bool integerText = atEnd() || (peek() != '.' && peek() != 'e' && peek() != 'E');
+        if (integerText && text_.substr(start, at_ - start) != "-0") {
+            std::int64_t integer = 0;
+            const auto [end, error] = std::from_chars(text_.data() + start, text_.data() + at_, integer);
+            if (error == std::errc() && end == text_.data() + at_)
+                return JSONValue::integer(integer);
         }
         if (!atEnd() && peek() == '.') {
             ++at_;
@@ -232,10 +241,10 @@ private:
         double value = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
         if (error == std::errc::result_out_of_range)
-            return beyondRange(number, negative);
+            return JSONValue(beyondRange(number, negative));
         if (error != std::errc() || end != number.data() + number.size())
             fail(at_, Fault::badNumber);
-        return value;
+        return JSONValue(value);
     }
 
     // A number whose magnitude is beyond the doubles: infinity when its leading digit

@@ -1,5 +1,6 @@
 #include "DodedaZid/JSON/JSONValue.h"
 
+#include "DodedaZid/JSON/JSNumbers.h"
 #include "PlatformKit/Text/UTF16.h"
 
 #include <algorithm>
@@ -18,9 +19,25 @@ std::optional<bool> JSONValue::boolValue() const {
 }
 
 std::optional<double> JSONValue::numberValue() const {
-    if (const auto* d = std::get_if<double>(&v_))
-        return *d;
+    if (const auto* number = std::get_if<JSONNumber>(&v_))
+        return number->value;
     return std::nullopt;
+}
+
+std::optional<std::int64_t> JSONValue::exactIntegerValue() const {
+    const auto* number = std::get_if<JSONNumber>(&v_);
+    if (!number || !number->exact)
+        return std::nullopt;
+    return number->integer;
+}
+
+std::optional<std::int64_t> JSONValue::integerValue() const {
+    const auto* number = std::get_if<JSONNumber>(&v_);
+    if (!number)
+        return std::nullopt;
+    if (number->exact)
+        return number->integer;
+    return checkedInt64(number->value);
 }
 
 const std::string* JSONValue::stringValue() const { return std::get_if<std::string>(&v_); }
@@ -50,7 +67,7 @@ bool JSONValue::isTruthy() const {
     case Kind::boolean:
         return std::get<bool>(v_);
     case Kind::number: {
-        const double d = std::get<double>(v_);
+        const double d = std::get<JSONNumber>(v_).value;
         return d != 0 && !std::isnan(d);
     }
     case Kind::string:
@@ -65,10 +82,13 @@ bool JSONValue::isTruthy() const {
 }
 
 std::optional<std::int64_t> JSONValue::safeIntegerValue() const {
-    const auto* d = std::get_if<double>(&v_);
-    if (!d || !std::isfinite(*d) || std::trunc(*d) != *d || std::fabs(*d) > 9007199254740991.0)
+    const auto* number = std::get_if<JSONNumber>(&v_);
+    if (!number)
         return std::nullopt;
-    return static_cast<std::int64_t>(*d);
+    const double d = number->value;
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9007199254740991.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(d);
 }
 
 JSONValue JSONValue::stable() const {
@@ -104,8 +124,19 @@ bool JSONValue::operator==(const JSONValue& other) const {
     switch (kind()) {
     case Kind::boolean:
         return std::get<bool>(v_) == std::get<bool>(other.v_);
-    case Kind::number:
-        return std::get<double>(v_) == std::get<double>(other.v_);
+    case Kind::number: {
+        // Numbers are equal when they are the same number: two exact integers compare as
+        // integers, an exact integer and a double compare by value, two doubles as doubles.
+        const auto& a = std::get<JSONNumber>(v_);
+        const auto& b = std::get<JSONNumber>(other.v_);
+        if (a.exact && b.exact)
+            return a.integer == b.integer;
+        if (a.exact || b.exact) {
+            const auto& exact = a.exact ? a : b;
+            return checkedInt64(a.exact ? b.value : a.value) == exact.integer;
+        }
+        return a.value == b.value;
+    }
     case Kind::string:
         return std::get<std::string>(v_) == std::get<std::string>(other.v_);
     case Kind::array:

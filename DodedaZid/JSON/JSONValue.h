@@ -4,6 +4,7 @@
 // first in ascending order, then the other keys in insertion order).
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -48,6 +49,15 @@ struct JSONNull {
     bool operator==(const JSONNull&) const = default;
 };
 
+// A JSON number: the double every ECMAScript form reads, and, when the number came from
+// integer text or from a C++ integer that fits 64 bits, that integer exactly (clocks and
+// counters pass 2^53, where the double keeps only the nearest value).
+struct JSONNumber {
+    double value = 0;
+    std::int64_t integer = 0;
+    bool exact = false;
+};
+
 class JSONValue {
 public:
     // The cases, in their documented order.
@@ -58,19 +68,28 @@ public:
     JSONValue(std::nullptr_t) : v_(JSONNull{}) {}
     JSONValue(JSONNull) : v_(JSONNull{}) {}
     JSONValue(bool b) : v_(b) {}
-    JSONValue(double d) : v_(d) {}
-    JSONValue(float f) : v_(static_cast<double>(f)) {}
+    JSONValue(double d) : v_(JSONNumber{d}) {}
+    JSONValue(float f) : v_(JSONNumber{static_cast<double>(f)}) {}
+    // Exact when the integer fits 64 bits with a sign; larger unsigned ones keep the nearest double.
     template <std::integral I>
         requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-    JSONValue(I i) : v_(static_cast<double>(i)) {}
+    JSONValue(I i) : v_(JSONNumber{static_cast<double>(i)}) {
+        if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(std::int64_t)) {
+            if (i > static_cast<std::make_unsigned_t<std::int64_t>>(INT64_MAX))
+                return;
+        }
+        auto& number = std::get<JSONNumber>(v_);
+        number.integer = static_cast<std::int64_t>(i);
+        number.exact = true;
+    }
     JSONValue(const char* s) : v_(std::string(s)) {}
     JSONValue(std::string s) : v_(std::move(s)) {}
     JSONValue(std::string_view s) : v_(std::string(s)) {}
     JSONValue(Array a) : v_(std::move(a)) {}
     JSONValue(JSONObject o);
 
-    // A number holding the integer converted to the nearest double.
-    static JSONValue integer(std::int64_t i) { return JSONValue(static_cast<double>(i)); }
+    // A number holding the integer exactly (its double is the nearest one).
+    static JSONValue integer(std::int64_t i) { return JSONValue(i); }
     static JSONValue array(std::initializer_list<JSONValue> elements) { return JSONValue(Array(elements)); }
     static JSONValue object(std::initializer_list<std::pair<std::string, JSONValue>> members);
 
@@ -84,7 +103,14 @@ public:
 
     // The payload when the value is of that case; never a conversion between cases.
     std::optional<bool> boolValue() const;
+    // A number's double, the value every ECMAScript form reads.
     std::optional<double> numberValue() const;
+    // The integer the number holds exactly: read from integer text that fits 64 bits, or
+    // set from an integer; none for every other number.
+    std::optional<std::int64_t> exactIntegerValue() const;
+    // The number as a 64-bit integer: the exact integer when it holds one, else its double
+    // when that is whole and within the 64-bit range.
+    std::optional<std::int64_t> integerValue() const;
     const std::string* stringValue() const;
     const Array* arrayValue() const;
     const JSONObject* objectValue() const;
@@ -97,7 +123,7 @@ public:
 
     // ECMAScript's ToBoolean of the value.
     bool isTruthy() const;
-    // The number as an integer when it is whole and within +/-(2^53 - 1).
+    // The number's double as an integer when it is whole and within +/-(2^53 - 1).
     std::optional<std::int64_t> safeIntegerValue() const;
     // The copy whose objects put array-index keys first, then the other keys in UTF-16 order.
     JSONValue stable() const;
@@ -109,7 +135,7 @@ public:
     bool operator==(const JSONValue& other) const;
 
 private:
-    std::variant<bool, double, std::string, Array, JSONBox<JSONObject>, JSONNull> v_;
+    std::variant<bool, JSONNumber, std::string, Array, JSONBox<JSONObject>, JSONNull> v_;
 };
 
 // An ordered map of members whose key order follows ECMAScript's own-property order.

@@ -5,6 +5,7 @@
 #include "PlatformKit/Text/UTF16.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -133,6 +134,12 @@ struct Writer {
             out += *value.boolValue() ? "true" : "false";
             return;
         case JSONValue::Kind::number:
+            if (const auto integer = encoder ? value.exactIntegerValue() : std::nullopt) {
+                char digits[24];
+                const auto written = std::to_chars(digits, digits + sizeof digits, *integer);
+                out.append(digits, written.ptr);
+                return;
+            }
             number(*value.numberValue());
             return;
         case JSONValue::Kind::string:

@@ -30,7 +30,8 @@ void writeString(std::string_view text, std::string& into);
 // publication records are written in: pretty text puts " : " between key and value and
 // indents by two spaces, empty containers print on two lines with a blank line between
 // ("[\n\n]"), "/" is written as "\/" unless asked otherwise, whole numbers have no
-// fraction, and there is no final line feed. Numbers that are not finite cannot be
+// fraction, an exact integer is written with all its digits (the ECMAScript forms write
+// its nearest double), and there is no final line feed. Numbers that are not finite cannot be
 // encoded and throw StudioError.
 struct EncoderOptions {
     bool sortedKeys = true;

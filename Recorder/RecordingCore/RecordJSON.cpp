@@ -1,6 +1,5 @@
 #include "Recorder/RecordingCore/RecordJSON.h"
 
-#include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
@@ -86,12 +85,7 @@ const JSONObject& objectAt(const JSONValue& json, const std::string& path) {
     return *object;
 }
 
-std::optional<std::int64_t> wholeNumber(const JSONValue& value) {
-    const auto number = value.numberValue();
-    if (!number)
-        return std::nullopt;
-    return DodedaZid::checkedInt64(*number);
-}
+std::optional<std::int64_t> wholeNumber(const JSONValue& value) { return value.integerValue(); }
 
 } // namespace
 

@@ -20,10 +20,11 @@ namespace RecordingCore {
 using DodedaZid::JSONObject;
 using DodedaZid::JSONValue;
 
-// Integers travel as JSON numbers; the system's one JSON value holds numbers as 64-bit
-// floating point, so integers beyond 2^53 keep only the nearest representable value.
+// Integers travel as JSON numbers that keep every digit when they fit a signed 64-bit
+// integer (nanosecond clocks and counters pass 2^53); larger unsigned ones keep only the
+// nearest double.
 inline JSONValue jsonInteger(std::int64_t value) { return JSONValue::integer(value); }
-inline JSONValue jsonInteger(std::uint64_t value) { return JSONValue(static_cast<double>(value)); }
+inline JSONValue jsonInteger(std::uint64_t value) { return JSONValue(value); }
 
 // The case of an enumeration whose words stand in case order in the table.
 template <class E, std::size_t N>

@@ -1,6 +1,5 @@
 // The JSON parser with every writer: whatever text parses, each written form parses back
-// to the same value (as ECMAScript numbers for the ECMAScript forms), and writing that
-// value again gives the same bytes.
+// to the same value, and writing that value again gives the same bytes.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "DodedaZid/JSON/JSONParser.h"
@@ -37,6 +36,39 @@ bool isEncoder(const Form& form) {
     return std::string_view(form.name).starts_with("encoder");
 }
 
+// Whether back is the value written and read again: every number keeps its double, and
+// with the platform encoder an exact integer also stays that integer (a whole double past
+// 2^53 may come back as the exact integer its shortest digits spell, which is the same double).
+bool sameBack(const JSONValue& original, const JSONValue& back, bool keepsIntegers) {
+    if (const auto number = original.numberValue()) {
+        const auto again = back.numberValue();
+        if (!again || *again != *number)
+            return false;
+        return !keepsIntegers || !original.exactIntegerValue() || back.exactIntegerValue() == original.exactIntegerValue();
+    }
+    if (const auto* elements = original.arrayValue()) {
+        const auto* others = back.arrayValue();
+        if (!others || others->size() != elements->size())
+            return false;
+        for (std::size_t i = 0; i < elements->size(); ++i)
+            if (!sameBack((*elements)[i], (*others)[i], keepsIntegers))
+                return false;
+        return true;
+    }
+    if (const auto* object = original.objectValue()) {
+        const auto* other = back.objectValue();
+        if (!other || other->count() != object->count())
+            return false;
+        for (const auto& [key, member] : *object) {
+            const auto* theirs = other->get(key);
+            if (!theirs || !sameBack(member, *theirs, keepsIntegers))
+                return false;
+        }
+        return true;
+    }
+    return original == back;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,12 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         require(finite || !isEncoder(form), std::string(form.name) + " wrote a number that is not finite");
         const JSONValue again = DodedaZid::JSONParser::parse(written);
-        // The platform encoder keeps every value exactly; the ECMAScript forms write numbers
-        // as JSON.stringify does (integers beyond 2^53 as the nearest double), so they give
-        // back what the compact ECMAScript text gives back.
         if (finite)
-            require(again == (isEncoder(form) ? value : DodedaZid::JSONParser::parse(JSONWriter::stringify(value))),
-                    std::string(form.name) + " did not give the same value back");
+            require(sameBack(value, again, isEncoder(form)), std::string(form.name) + " did not give the same value back");
         require(form.write(again) == written, std::string(form.name) + " is not stable: " + written);
     }
     return 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -130,7 +131,7 @@ fs.writeFileSync(process.argv[3], out.join('\n') + '\n');
 }
 
 TEST_F(ECMAScriptOracle, ContentKeysEqualNodesHashOfSortedStringify) {
-    const std::vector<std::string> documents = {
+    const std::vector<std::string> inlineDocuments = {
         R"({"b":1,"a":[true,null],"10":"x","2":2.5})",
         R"({"title":"Caf\u00e9 \"Noir\"","scenes":[{"id":"scene-1","seconds":12.25,"tags":[]},{"id":"scene-2","z":{}}],"version":2})",
         R"({"\ud83d\ude00":1,"\uff5e":2,"Z":3,"_":4,"a":5,"é":6,"4294967294":7,"4294967295":8,"01":9,"0":10})",
@@ -138,7 +139,18 @@ TEST_F(ECMAScriptOracle, ContentKeysEqualNodesHashOfSortedStringify) {
         R"({"texts":["/","\u2028\u2029","\u0000\u001f\u007f","tab\there","line\nfeed","\\","\b\f\r"]})",
         R"({"a":1,"b":2,"a":3})",
         R"([{"y":{"k":[{"d":1,"c":2}]},"x":0},"plain",3,false,null])",
+        // Integers past 2^53 are kept exactly, but content keys hash their nearest doubles.
+        R"({"clock":9007199254740993,"min":-9223372036854775808,"max":9223372036854775807,"n":[-0,0,-1,10]})",
     };
+    // And every JSON document among the fixtures, as stored (their line feeds lie between tokens).
+    std::vector<std::string> documents = inlineDocuments;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(WENDLORIN_FIXTURES)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json")
+            continue;
+        std::string text = PlatformKit::readFile(entry.path());
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        documents.push_back(text);
+    }
     std::string input;
     for (const auto& document : documents)
         input += document + "\n";

@@ -1,3 +1,4 @@
+#include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONValue.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 
@@ -150,4 +151,72 @@ TEST(JSONValue, StableCopySortsByUTF16UnitsAfterIndexes) {
     const JSONValue nested = JSONValue::array({JSONValue(inserted({"b", "10", "2"})), 3});
     EXPECT_EQ(JSONWriter::stringify(nested.stable()), R"([{"2":"2","10":"10","b":"b"},3])");
     EXPECT_EQ(JSONValue("x").stable(), JSONValue("x"));
+}
+
+TEST(JSONValue, IntegersFromIntegerTextOrIntegersAreExact) {
+    struct Case {
+        JSONValue value;
+        std::optional<std::int64_t> exact;
+        double number;
+        std::string encoder;
+        std::string ecmaScript;
+    };
+    const std::vector<Case> cases = {
+        {JSONParser::parse("9007199254740993"), 9007199254740993, 9007199254740992.0, "9007199254740993", "9007199254740992"},
+        {JSONValue(std::int64_t{9007199254740993}), 9007199254740993, 9007199254740992.0, "9007199254740993", "9007199254740992"},
+        {JSONValue::integer(-9007199254740993), -9007199254740993, -9007199254740992.0, "-9007199254740993", "-9007199254740992"},
+        {JSONParser::parse("-9223372036854775808"), INT64_MIN, -9223372036854775808.0, "-9223372036854775808", "-9223372036854776000"},
+        {JSONParser::parse("9223372036854775807"), INT64_MAX, 9223372036854775808.0, "9223372036854775807", "9223372036854776000"},
+        {JSONValue(std::uint64_t{9223372036854775807}), INT64_MAX, 9223372036854775808.0, "9223372036854775807", "9223372036854776000"},
+        {JSONParser::parse("0"), 0, 0.0, "0", "0"},
+        // Not integer text, or beyond 64 bits, or negative zero: the double alone.
+        {JSONParser::parse("-0"), std::nullopt, -0.0, "0", "0"},
+        {JSONParser::parse("9223372036854775808"), std::nullopt, 9223372036854775808.0, "9223372036854776000", "9223372036854776000"},
+        {JSONValue(std::uint64_t{18446744073709551615u}), std::nullopt, 18446744073709551616.0, "18446744073709552000", "18446744073709552000"},
+        {JSONParser::parse("9007199254740993.0"), std::nullopt, 9007199254740992.0, "9007199254740992", "9007199254740992"},
+        {JSONParser::parse("1e3"), std::nullopt, 1000.0, "1000", "1000"},
+        {JSONValue(3.0), std::nullopt, 3.0, "3", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        EXPECT_EQ(c.value.exactIntegerValue(), c.exact);
+        EXPECT_EQ(c.value.numberValue(), c.number);
+        EXPECT_EQ(std::signbit(*c.value.numberValue()), std::signbit(c.number));
+        EXPECT_EQ(JSONWriter::encoderCompact(c.value), c.encoder);
+        EXPECT_EQ(JSONWriter::encoderPretty(JSONValue::array({c.value})), "[\n  " + c.encoder + "\n]");
+        for (const auto& ecmaScript : {JSONWriter::stringify(c.value), JSONWriter::pretty(c.value),
+                                       JSONWriter::canonicalCompact(c.value), c.value.description()})
+            EXPECT_EQ(ecmaScript, c.ecmaScript);
+        EXPECT_EQ(JSONWriter::canonical(c.value), c.ecmaScript + "\n");
+        // What the encoder writes reads back as the same number.
+        const JSONValue back = JSONParser::parse(JSONWriter::encoderCompact(c.value));
+        if (c.exact) {
+            EXPECT_EQ(back.exactIntegerValue(), c.exact);
+        }
+        EXPECT_EQ(back, c.value);
+    }
+}
+
+TEST(JSONValue, NumbersAreEqualWhenTheyAreTheSameNumber) {
+    const JSONValue exact = JSONParser::parse("9007199254740993");
+    EXPECT_EQ(exact, JSONValue(std::int64_t{9007199254740993}));
+    EXPECT_NE(exact, JSONValue(9007199254740992.0));
+    EXPECT_NE(exact, JSONValue(std::int64_t{9007199254740992}));
+    EXPECT_EQ(JSONParser::parse("9007199254740992"), JSONValue(9007199254740992.0));
+    EXPECT_EQ(JSONParser::parse("[3]"), JSONValue::array({3.0}));
+    EXPECT_EQ(JSONParser::parse("-0"), JSONValue(0));
+    EXPECT_NE(JSONValue(0.5), JSONValue(0));
+    EXPECT_NE(JSONValue(notANumber), JSONValue(notANumber));
+}
+
+TEST(JSONValue, IntegerValueIsExactOrAWholeDoubleInRange) {
+    EXPECT_EQ(JSONParser::parse("9007199254740993").integerValue(), 9007199254740993);
+    EXPECT_EQ(JSONValue(9007199254740994.0).integerValue(), 9007199254740994);
+    EXPECT_EQ(JSONValue(-9223372036854775808.0).integerValue(), INT64_MIN);
+    for (const JSONValue& value : {JSONValue(9223372036854775808.0), JSONValue(2.5), JSONValue(infinity),
+                                   JSONValue(notANumber), JSONValue("1"), JSONValue(true), JSONValue()})
+        EXPECT_EQ(value.integerValue(), std::nullopt) << value.description();
+    // The safe-integer reading stays the double's.
+    EXPECT_EQ(JSONParser::parse("9007199254740993").safeIntegerValue(), std::nullopt);
+    EXPECT_EQ(JSONParser::parse("9007199254740991").safeIntegerValue(), 9007199254740991);
 }

@@ -70,6 +70,24 @@ TEST(RecordingManifest, CommittedTextIsPrettySortedWithEscapedSlashes) {
     EXPECT_EQ(back.createdAt(), std::chrono::floor<std::chrono::seconds>(take.createdAt()));
 }
 
+TEST(RecordingManifest, NanosecondClocksPast2To53KeepEveryDigit) {
+    TemporaryFolder folder;
+    SessionStore store(folder / "takes");
+    auto take = manifest();
+    take.videoDurationNanoseconds = 9007199254740993;
+    take.selectedVideoDurationNanoseconds = 9223372036854775807;
+    store.writeManifest(take.json());
+    const std::string text = PlatformKit::readFile(store.directory() / "manifest.json");
+    EXPECT_NE(text.find("\"videoDurationNanoseconds\" : 9007199254740993"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"selectedVideoDurationNanoseconds\" : 9223372036854775807"), std::string::npos) << text;
+    const auto back = RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json");
+    EXPECT_EQ(back.videoDurationNanoseconds, 9007199254740993);
+    EXPECT_EQ(back.selectedVideoDurationNanoseconds, 9223372036854775807);
+    // A clock written by a writer that only has doubles still reads when it is whole.
+    EXPECT_EQ(readWith("videoDurationNanoseconds", JSONValue(9007199254740994.0)).videoDurationNanoseconds,
+              9007199254740994);
+}
+
 TEST(RecordingManifest, SchemaVersionAndAudioAreNeverRead) {
     EXPECT_EQ(readWith("schemaVersion", JSONValue(9)).schemaVersion(), 4);
     EXPECT_EQ(readWith("schemaVersion", std::nullopt).schemaVersion(), 4);
