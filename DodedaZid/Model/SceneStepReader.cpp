@@ -2,6 +2,8 @@
 // and the rule against a select-all press before typing.
 #include "DodedaZid/Model/SceneStepReader.h"
 
+#include "PlatformKit/Text/ASCIICase.h"
+
 #include "DodedaZid/Model/SceneStepHints.h"
 #include "DodedaZid/Model/StepText.h"
 #include "DodedaZid/Validation/ProjectPath.h"
@@ -34,14 +36,6 @@ std::string quotedKey(std::string_view key) {
     std::string out = "\"";
     out += key;
     out += "\"";
-    return out;
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -223,7 +217,7 @@ void readScroll(const StepReading& r, SceneStep& step) {
 
 void readOpen(const StepReading& r, SceneStep& step) {
     step.url = r.text("url", true, 4000);
-    const std::string lowered = asciiLowercased(std::string_view(*step.url).substr(0, 8));
+    const std::string lowered = PlatformKit::asciiLowercased(std::string_view(*step.url).substr(0, 8));
     if (!lowered.starts_with("http://") && !lowered.starts_with("https://") &&
         !lowered.starts_with("file://"))
         r.fail("\"url\" must be an http, https or file address.");
@@ -554,7 +548,7 @@ void refuseSelectAll(const std::vector<SceneStep>& steps, std::string_view scene
             continue;
         const bool selectsAll =
             std::all_of(press.keys->begin(), press.keys->end(), [](const std::string& key) {
-                const std::string lowered = asciiLowercased(key);
+                const std::string lowered = PlatformKit::asciiLowercased(key);
                 return lowered == "cmd+a" || lowered == "command+a";
             });
         const Action next = steps[i + 1].action;

@@ -1,5 +1,7 @@
 #include "GraphicsKit/Brand/BrandColor.h"
 
+#include "PlatformKit/Text/ASCIICase.h"
+
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "PlatformKit/Text/WhiteSpace.h"
 
@@ -20,14 +22,6 @@ double clampAlpha(double alpha) {
     if (std::isnan(alpha))
         return 0;
     return std::clamp(alpha, 0.0, 1.0);
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 int hexValue(char c) {
@@ -167,7 +161,7 @@ BrandColor::BrandColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, 
     : red(red), green(green), blue(blue), alpha(clampAlpha(alpha)) {}
 
 BrandColor BrandColor::fromCSS(std::string_view css) {
-    if (auto color = parse(asciiLower(PlatformKit::trimmingWhitespaceAndNewlines(css))))
+    if (auto color = parse(PlatformKit::asciiLowercased(PlatformKit::trimmingWhitespaceAndNewlines(css))))
         return *color;
     throw ParseError(std::string(css));
 }

@@ -1,5 +1,6 @@
 #include "VudodUro/HTTP/HTTPMessages.h"
 
+#include "PlatformKit/Text/ASCIICase.h"
 #include "PlatformKit/Text/UTF16.h"
 
 #include <curl/curl.h>
@@ -9,11 +10,7 @@
 namespace VudodUro {
 
 std::string lowercasedASCII(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
+    return PlatformKit::asciiLowercased(text);
 }
 
 const std::set<std::string, std::less<>>& HTTPRequest::sensitiveHeaders() {
