@@ -46,10 +46,18 @@ std::string rawDeflate(std::string_view bytes) {
     return out;
 }
 
+// A case with its id and kind and every count at zero.
+Parity::CaseResult caseResult(const std::string& id, const std::string& kind) {
+    Parity::CaseResult result;
+    result.id = id;
+    result.kind = kind;
+    return result;
+}
+
 } // namespace
 
 TEST(CallLogParity, EqualLogsAreExact) {
-    Parity::CaseResult result{"card", "graphic"};
+    Parity::CaseResult result = caseResult("card", "graphic");
     Parity::compare(golden(nativeLog()), nativeLog(), result, "card t=1.0");
     EXPECT_EQ(result.frames, 1);
     EXPECT_EQ(result.calls, 7);
@@ -68,7 +76,7 @@ TEST(CallLogParity, CountsAndDescribesTheDifferences) {
     // A number one unit in the last place off.
     JSONValue::Array offByOne = golden(native);
     (*offByOne[3].arrayValue())[2] = JSONValue(std::nextafter(2.25, 3.0));
-    Parity::CaseResult ulp{"card", "graphic"};
+    Parity::CaseResult ulp = caseResult("card", "graphic");
     Parity::compare(offByOne, native, ulp, "card t=1.0");
     EXPECT_EQ(ulp.differingNumbers, 1);
     EXPECT_EQ(ulp.maxULP, 1);
@@ -84,7 +92,7 @@ TEST(CallLogParity, CountsAndDescribesTheDifferences) {
     // A call dropped from the golden log.
     JSONValue::Array dropped = golden(native);
     dropped.erase(dropped.begin() + 2);
-    Parity::CaseResult missing{"card", "graphic"};
+    Parity::CaseResult missing = caseResult("card", "graphic");
     Parity::compare(dropped, native, missing, "card t=1.0");
     EXPECT_EQ(*missing.firstMismatch,
               "card t=1.0: 6 calls in JavaScript, 7 natively; first difference at #2: "
@@ -92,7 +100,7 @@ TEST(CallLogParity, CountsAndDescribesTheDifferences) {
     // The native log one call longer at its end: a dash on the golden side.
     JSONValue::Array shorter = golden(native);
     shorter.pop_back();
-    Parity::CaseResult longer{"card", "graphic"};
+    Parity::CaseResult longer = caseResult("card", "graphic");
     Parity::compare(shorter, native, longer, "card t=1.0");
     EXPECT_EQ(*longer.firstMismatch,
               "card t=1.0: 6 calls in JavaScript, 7 natively; first difference at #6: \u2013 vs [\"restore\"]");
@@ -100,7 +108,7 @@ TEST(CallLogParity, CountsAndDescribesTheDifferences) {
     // A kind changed: a text against a number is a structural difference.
     JSONValue::Array changed = golden(native);
     (*changed[2].arrayValue())[1] = JSONValue(1);
-    Parity::CaseResult kind{"card", "graphic"};
+    Parity::CaseResult kind = caseResult("card", "graphic");
     Parity::compare(changed, native, kind, "card t=1.0");
     EXPECT_EQ(*kind.firstMismatch, "card t=1.0: call #2 is [\"globalCompositeOperation\",1] in JavaScript, "
                                    "[\"globalCompositeOperation\",\"screen\"] natively");

@@ -52,8 +52,9 @@ TEST(GraphicsJSON, EqualityAndHashingFollowTheValuesNotTheirSpelling) {
     for (const auto& test : cases) {
         const JSONValue a = parsed(test.a), b = parsed(test.b);
         EXPECT_EQ(GraphicsJSON::equal(a, b), test.equal) << test.a << " " << test.b;
-        if (test.equal)
+        if (test.equal) {
             EXPECT_EQ(GraphicsJSON::hash(a), GraphicsJSON::hash(b)) << test.a;
+        }
     }
     EXPECT_FALSE(GraphicsJSON::equal(JSONValue(std::nan("")), JSONValue(std::nan(""))));
     EXPECT_EQ(parsed("[1]")["a"], nullptr);
