@@ -210,6 +210,11 @@ std::vector<Shot> SceneCompiler::speedSpans(const std::vector<Shot>& shots,
     return result;
 }
 
+void SceneCompiler::checkSceneLimits(std::int64_t totalFrames, std::size_t shotCount, const FrameRate& rate) {
+    if (static_cast<double>(totalFrames) / rate.value > 14400 || shotCount > 5000)
+        throw StudioError("Scene exceeds the four-hour / 5,000-shot limit.");
+}
+
 std::int64_t SceneCompiler::lay(std::vector<Shot>& shots) {
     std::int64_t total = 0;
     for (auto& shot : shots) {

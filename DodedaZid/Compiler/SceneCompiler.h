@@ -54,6 +54,11 @@ std::vector<Shot> speedSpans(const std::vector<Shot>& shots, const std::optional
                              const FrameRate& rate, const std::string& sceneId, const std::string& sourceId,
                              double ramp);
 
+// The size limit of a scene: four hours of output and 5,000 shots. Throws StudioError
+// "Scene exceeds the four-hour / 5,000-shot limit." beyond either. Checked after each
+// step that lengthens a scene, before anything walks its frames one by one.
+void checkSceneLimits(std::int64_t totalFrames, std::size_t shotCount, const FrameRate& rate);
+
 // Consecutive output frames from 0; answers the total.
 std::int64_t lay(std::vector<Shot>& shots);
 
