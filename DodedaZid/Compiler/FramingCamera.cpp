@@ -125,4 +125,106 @@ FrameRect FramingCamera::follow(const FrameRect& view, double px, double py, Siz
                      view.width, view.height};
 }
 
+namespace {
+
+// One axis of the follow spring: centre and velocity of the camera on it.
+struct Axis {
+    double centre = 0;
+    double velocity = 0;
+};
+
+// One spring step on an axis of view size side within a recording of size extent, for the
+// followed point at p led by the velocity lead, inside the band (relative to the middle).
+void step(Axis& axis, double p, double lead, double side, double extent, double startCentre, FramingCamera::Zone::Band band,
+          double rate, double dt, double decay) {
+    if (side > extent) {
+        axis.centre = startCentre;
+        axis.velocity = 0;
+        return;
+    }
+    const double c = axis.centre;
+    const double v = axis.velocity;
+    const double target = p + 2 * lead / rate;
+    const double lo = c + side * (band.from - 0.5);
+    const double hi = c + side * (band.to - 0.5);
+    double goal = c;
+    if (target < lo)
+        goal = c + (target - lo);
+    else if (target > hi)
+        goal = c + (target - hi);
+    goal = std::min(std::max(goal, side / 2), extent - side / 2);
+    const double q = v + rate * (c - goal);
+    double next = goal + decay * ((c - goal) + dt * q);
+    double nextVelocity = decay * (v - dt * rate * q);
+    if (p < next - 0.42 * side) {
+        next = p + 0.42 * side;
+        nextVelocity = (next - c) / dt;
+    } else if (p > next + 0.42 * side) {
+        next = p - 0.42 * side;
+        nextVelocity = (next - c) / dt;
+    }
+    if (next <= side / 2) {
+        next = side / 2;
+        nextVelocity = 0;
+    } else if (next >= extent - side / 2) {
+        next = extent - side / 2;
+        nextVelocity = 0;
+    }
+    if (goal == c && dt * std::abs(nextVelocity) < 0.002) {
+        next = c;
+        nextVelocity = 0;
+    }
+    axis.centre = next;
+    axis.velocity = nextVelocity;
+}
+
+} // namespace
+
+std::vector<FrameRect> FramingCamera::followPath(const FrameRect& start, const std::vector<std::optional<Point>>& cursor,
+                                                 const std::vector<Point>* pace, double fps, Size source, double rate,
+                                                 const std::vector<Zone>* zones) {
+    const double dt = 1 / std::max(fps, 1.0);
+    const double decay = std::exp(-rate * dt);
+    const double w = start.width;
+    const double h = start.height;
+
+    FrameRect opening = start;
+    for (const auto& point : cursor)
+        if (point) {
+            opening = follow(start, point->x, point->y, source);
+            break;
+        }
+
+    Axis ax{opening.midX(), 0};
+    Axis ay{opening.midY(), 0};
+    bool started = false;
+    std::vector<FrameRect> views;
+    views.reserve(cursor.size());
+    const auto current = [&] { return FrameRect{ax.centre - w / 2, ay.centre - h / 2, w, h}; };
+    for (std::size_t j = 0; j < cursor.size(); ++j) {
+        const auto& point = cursor[j];
+        if (!point) {
+            views.push_back(started ? current() : opening);
+            continue;
+        }
+        if (!started) {
+            started = true;
+            views.push_back(opening);
+            continue;
+        }
+        Point lead;
+        if (pace) {
+            if (j < pace->size())
+                lead = (*pace)[j];
+        } else if (j > 0 && cursor[j - 1]) {
+            lead = Point{(point->x - cursor[j - 1]->x) / dt, (point->y - cursor[j - 1]->y) / dt};
+        }
+        const Zone zone = zones && j < zones->size() ? (*zones)[j] : Zone::middle();
+        step(ax, point->x, lead.x, w, source.width, start.midX(), zone.x, rate, dt, decay);
+        step(ay, point->y, lead.y, h, source.height, start.midY(), zone.y, rate, dt, decay);
+        views.push_back(current());
+    }
+    return views;
+}
+
 } // namespace DodedaZid

@@ -4,6 +4,7 @@
 #include "DodedaZid/Compiler/FrameRect.h"
 
 #include <optional>
+#include <vector>
 
 namespace DodedaZid {
 struct FramingPace;
@@ -44,6 +45,43 @@ double glideSeconds(const FrameRect& from, const FrameRect& to, const FramingPac
 // The view shifted so that the point lies in its middle 60 %, kept on the recording when
 // it fits; its size never changes.
 FrameRect follow(const FrameRect& view, double px, double py, Size source);
+
+// Where a followed point may wander on each axis without the camera chasing it: fractions
+// of the view's width (x) and height (y), 0 at the left or top edge and 1 at the other.
+struct Zone {
+    struct Band {
+        double from = 0;
+        double to = 1;
+        bool operator==(const Band&) const = default;
+    };
+    Band x;
+    Band y;
+    bool operator==(const Zone&) const = default;
+
+    // Following the pointer; the default of followPath.
+    static constexpr Zone middle() { return Zone{{0.2, 0.8}, {0.2, 0.8}}; }
+    // Following the text caret.
+    static constexpr Zone caret() { return Zone{{0.12, 0.64}, {0.25, 0.75}}; }
+};
+
+// The follow rate (per second) of a framing that names no style.
+inline constexpr double followRate = 3.5;
+
+// A point or a velocity in recording pixels (per second for a velocity).
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// One view per entry of cursor (one optional point per output frame), each the size of
+// start: a camera that chases the point like a critically damped spring at rate (per
+// second), led by the point's motion (pace, one velocity per frame, when given; else the
+// motion between known points), within the zone of each frame (middle when none is given)
+// and on the recording.
+std::vector<FrameRect> followPath(const FrameRect& start, const std::vector<std::optional<Point>>& cursor,
+                                  const std::vector<Point>* pace, double fps, Size source, double rate,
+                                  const std::vector<Zone>* zones = nullptr);
 
 // The easing curve of every camera move: t limited to 0 … 1 (NaN counts as 0), then
 // t³(t(6t − 15) + 10).

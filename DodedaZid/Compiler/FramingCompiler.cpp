@@ -1,6 +1,9 @@
 #include "DodedaZid/Compiler/FramingCompiler.h"
 
+#include "DodedaZid/JSON/JSNumbers.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace DodedaZid {
 
@@ -27,6 +30,35 @@ std::optional<FramingCompiler::Finding::Kind> FramingCompiler::parseFindingKind(
         if (findingKindNames[i] == word)
             return static_cast<Finding::Kind>(i);
     return std::nullopt;
+}
+
+CompileWarnings::Kind FramingCompiler::Finding::severity() const {
+    using Severity = CompileWarnings::Kind;
+    switch (kind) {
+    case Kind::shotLeftOut:
+    case Kind::noFocus:
+    case Kind::overlaysTogether:
+    case Kind::annotationLeftOut:
+        return Severity::broken;
+    case Kind::shortShot:
+    case Kind::stillMoving:
+    case Kind::smallText:
+    case Kind::cutGlides:
+    case Kind::tooShort:
+    case Kind::noticeShown:
+    case Kind::clickShown:
+    case Kind::areaClamped:
+    case Kind::annotationLate:
+    case Kind::annotationEarly:
+    case Kind::annotationBrief:
+        return Severity::note;
+    default:
+        return Severity::check;
+    }
+}
+
+FramingCheck FramingCompiler::Finding::check() const {
+    return FramingCheck{std::string(toString(kind)), subject, value};
 }
 
 } // namespace DodedaZid
@@ -267,6 +299,110 @@ std::optional<FrameRect> focusArea(const TakeFraming::Action& action, const Take
         return core;
     }
     return withinLimit(unionOf(own));
+}
+
+std::int64_t roundedFrames(double value) {
+    constexpr double bound = 9007199254740992.0;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<std::int64_t>(std::round(std::clamp(value, -bound, bound)));
+}
+
+std::string secondsText(double seconds) {
+    return jsToFixed(seconds, 2) + " s";
+}
+
+double pixelsPerPoint(const ShownTake& shown) {
+    if (shown.facts && shown.facts->pixelsPerPoint)
+        return *shown.facts->pixelsPerPoint;
+    return shown.width >= 2000 ? 2 : 1;
+}
+
+double textPixels(const ShownTake& shown, double scale) {
+    const double zoom = shown.facts ? shown.facts->pageZoom : 1;
+    return scale * zoom * pixelsPerPoint(shown) * 13;
+}
+
+FrameRect padded(const FrameRect& rect, double density) {
+    const double margin = std::max(0.125 * std::max(rect.width, rect.height), 24 * density);
+    return rect.insetBy(-margin);
+}
+
+std::optional<FramingCamera::AreaView> focusView(const TakeFraming::Action& action, const ShownTake& shown,
+                                                 FramingCamera::Size video, FramingSharpness sharpness) {
+    if (!shown.facts)
+        return std::nullopt;
+    const auto area = focusArea(action, *shown.facts);
+    if (!area)
+        return std::nullopt;
+    const double a = video.width / video.height;
+    const double ws = static_cast<double>(shown.width);
+    const double hs = static_cast<double>(shown.height);
+    const FrameRect grown = padded(*area, pixelsPerPoint(shown));
+    const double needed = std::max(grown.width, a * grown.height);
+    const double narrowest = video.width / limit(sharpness);
+    const bool clamped = needed < narrowest - 0.01;
+    const double width = std::min(std::min(a * hs, ws), clamped ? narrowest : needed);
+    const double height = width / a;
+    const double x = std::min(ws - width, std::max(0.0, area->x + area->width / 2 - width / 2));
+    const double y = std::min(hs - height, std::max(0.0, area->y + area->height / 2 - height / 2));
+    return FramingCamera::AreaView{FrameRect{x, y, width, height}, clamped};
+}
+
+std::optional<FramingCamera::AreaView> focusView(const TakeFraming::Action& action, const ShownTake& shown,
+                                                 FramingCamera::Size video, bool good) {
+    return focusView(action, shown, video, good ? FramingSharpness::good : FramingSharpness::sharp);
+}
+
+namespace {
+
+// The width of the whole recording at the video's aspect.
+double fullWidth(FramingCamera::Size source, double aspect) {
+    return source.width / aspect >= source.height ? source.width : source.height * aspect;
+}
+
+FramingCamera::Size sizeOf(const ShownTake& shown) {
+    return {static_cast<double>(shown.width), static_cast<double>(shown.height)};
+}
+
+} // namespace
+
+double nearViewWidth(const ShownTake& shown, FramingCamera::Size video) {
+    const double a = video.width / video.height;
+    const auto source = sizeOf(shown);
+    const double inner = std::min(source.width, source.height * a);
+    const double full = fullWidth(source, a);
+    const double zoom = shown.facts ? shown.facts->pageZoom : 1;
+    const double fit = video.width / full;
+    const double legible = video.height * 20 / 1080 / std::max(zoom * pixelsPerPoint(shown) * 13, 1.0);
+    const double cap = full * zoomRoom >= video.width ? 1 : 2;
+    const double scale = std::min(std::max(fit / zoomRoom, legible), std::max(cap, fit / zoomRoom));
+    return std::min(inner, video.width / scale);
+}
+
+FramingSharpness zoomSharpness(FramingCamera::Size source, FramingCamera::Size video) {
+    const double full = fullWidth(source, video.width / video.height);
+    return video.width <= full * zoomRoom ? FramingSharpness::sharp : FramingSharpness::enlarged;
+}
+
+FramingSharpness zoomSharpness(const ShownTake& shown, FramingCamera::Size video) {
+    return zoomSharpness(sizeOf(shown), video);
+}
+
+bool showsControl(const FrameRect& view, const FrameRect& target, std::optional<FramingCamera::Point> clickPoint,
+                  std::optional<double> nearWidth, double tolerance) {
+    if (view.contains(target, tolerance))
+        return true;
+    if (!nearWidth || !(*nearWidth > 0))
+        return false;
+    const double near = *nearWidth;
+    const double visible = std::min(target.maxX(), view.maxX()) - std::max(view.x, target.x);
+    const bool enough = target.width > 0.65 * near && target.y >= view.y - tolerance &&
+                        target.maxY() <= view.maxY() + tolerance && target.x >= view.x - tolerance &&
+                        visible >= std::min(0.4 * near, target.width);
+    if (!enough)
+        return false;
+    return !clickPoint || view.contains(clickPoint->x, clickPoint->y);
 }
 
 } // namespace DodedaZid::FramingCompiler

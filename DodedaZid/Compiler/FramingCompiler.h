@@ -2,8 +2,11 @@
 // The framing compiler's shared vocabulary: what it reports about a scene's framing, and
 // how a scene's camera meets its neighbours.
 #include "DodedaZid/Compiler/FrameRect.h"
+#include "DodedaZid/Compiler/FramingCamera.h"
 #include "DodedaZid/Compiler/FramingFacts.h"
+#include "DodedaZid/Model/FramingShot.h"
 #include "DodedaZid/Model/Take.h"
+#include "DodedaZid/Quality/CompileWarnings.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +35,18 @@ struct Finding {
     std::optional<std::string> subject;
     std::optional<double> value;
 
+    Finding() = default;
+    Finding(Kind kind, std::string message, std::optional<std::string> eventId = std::nullopt,
+            std::optional<std::int64_t> shot = std::nullopt, std::optional<std::string> subject = std::nullopt,
+            std::optional<double> value = std::nullopt)
+        : kind(kind), message(std::move(message)), eventId(std::move(eventId)), shot(shot), subject(std::move(subject)),
+          value(value) {}
+
+    // How much the finding matters in the production report.
+    CompileWarnings::Kind severity() const;
+    // The finding as the production report's framing check.
+    FramingCheck check() const;
+
     bool operator==(const Finding&) const = default;
 };
 
@@ -50,6 +65,13 @@ struct ShownTake {
     bool operator==(const ShownTake&) const = default;
 };
 
+// Recording pixels per screen point: the facts' density, else 2 from 2000 pixels of width
+// up and 1 below.
+double pixelsPerPoint(const ShownTake& shown);
+// The height in output pixels of the take's 13-point interface text at a scale (output
+// pixels per recording pixel).
+double textPixels(const ShownTake& shown, double scale);
+
 // How a scene's camera meets the neighbouring scene.
 struct Join {
     std::optional<FrameRect> entering;
@@ -61,8 +83,35 @@ struct Join {
 // Where an action works, from its take's framing facts alone. Rectangles are in the take's
 // picture pixels, times in take seconds.
 
+// Canvas padding when neither the framing nor the brand gives one.
+inline constexpr double defaultPadding = 0.06;
+// Corner radii in points: a recording that is not a window, a recorded window, and the
+// bottom of a recorded window whose bottom corners are its own.
+inline constexpr double defaultCornerRadius = 12;
+inline constexpr double windowCornerRadius = 26;
+inline constexpr double windowBottomCornerRadius = 34;
+inline constexpr double defaultMotionBlur = 0.5;
+inline constexpr double fadeSeconds = 0.7;
+inline constexpr double shortestShot = 1.2;
+inline constexpr double shortestOpening = 0.5;
+inline constexpr double movesPerMinute = 10;
 // The share of the recording's area from which a changed part counts as large.
 inline constexpr double largePartShare = 0.01;
+// The share from which an action's changes count as substantial.
+inline constexpr double substantialChangeShare = 0.125;
+// The share of a recording's full width that must still reach the video's width for close
+// views to count as sharp.
+inline constexpr double zoomRoom = 0.72;
+inline constexpr std::array<std::string_view, 4> lowerThirdPositions = {"left", "right", "top-left", "top-right"};
+
+// A number of frames rounded to a whole one, halves away from zero; NaN gives 0 and
+// anything beyond ±2^53 is held there, so sums of frames never overflow.
+std::int64_t roundedFrames(double value);
+// Seconds as the findings write them: two decimals and " s".
+std::string secondsText(double seconds);
+
+// The rectangle grown by max(an eighth of its longer side, 24 points) on every side.
+FrameRect padded(const FrameRect& rect, double pixelsPerPoint);
 
 // inputEnd, else inputStart, else segmentStart.
 double moment(const TakeFraming::Action& action);
@@ -99,5 +148,24 @@ bool changesHalf(const TakeFraming::Action& action, const TakeFraming& facts);
 // The area to keep in view for the action; none when the recording says nothing of it or,
 // for what the action changed alone, when that covers most of the recording.
 std::optional<FrameRect> focusArea(const TakeFraming::Action& action, const TakeFraming& facts);
+
+// The view of the video's aspect that shows the action's focus area with a margin, no
+// sharper than the sharpness allows and inside the recording; clamped when the limit
+// widened it. None without facts or a focus area.
+std::optional<FramingCamera::AreaView> focusView(const TakeFraming::Action& action, const ShownTake& shown,
+                                                 FramingCamera::Size video, FramingSharpness sharpness);
+// The same with good (1.5) or sharp (1.0).
+std::optional<FramingCamera::AreaView> focusView(const TakeFraming::Action& action, const ShownTake& shown,
+                                                 FramingCamera::Size video, bool good);
+// The width in recording pixels of a close view of the take: legible text, yet never more
+// enlarged than the recording allows.
+double nearViewWidth(const ShownTake& shown, FramingCamera::Size video);
+// Sharp when the video is no wider than 72 % of the recording's full width, else enlarged.
+FramingSharpness zoomSharpness(FramingCamera::Size source, FramingCamera::Size video);
+FramingSharpness zoomSharpness(const ShownTake& shown, FramingCamera::Size video);
+// The view shows the control: wholly within the tolerance, or, for a control wider than
+// 0.65 of a close view, enough of it with the click point in view.
+bool showsControl(const FrameRect& view, const FrameRect& target, std::optional<FramingCamera::Point> clickPoint,
+                  std::optional<double> nearWidth, double tolerance);
 
 } // namespace DodedaZid::FramingCompiler
