@@ -8,6 +8,7 @@
 #include "VudodUro/VudodUroError.h"
 
 #include <gtest/gtest.h>
+#include <gio/gio.h>
 #include <libsecret/secret.h>
 
 #include <csignal>
@@ -64,7 +65,18 @@ protected:
         ::close(input[1]);
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 
-        // Wait until the keyring answers on the bus.
+        // Wait until our daemon owns the secrets name, asking the bus without starting
+        // anything: a Secret Service call made earlier would have the bus start a second,
+        // locked keyring daemon that could take the name first.
+        bool owned = false;
+        for (int attempt = 0; attempt < 200 && !owned; ++attempt) {
+            owned = secretsNameOwned(address);
+            if (!owned)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(owned) << "the keyring daemon did not take org.freedesktop.secrets";
+
+        // Then until the keyring answers with its collections.
         for (int attempt = 0; attempt < 100; ++attempt) {
             GError* error = nullptr;
             if (SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error)) {
@@ -82,6 +94,32 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         FAIL() << "the keyring did not come up";
+    }
+
+    static bool secretsNameOwned(const std::string& address) {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        if (!bus) {
+            g_clear_error(&error);
+            return false;
+        }
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+            nullptr, &error);
+        gboolean owned = FALSE;
+        if (reply) {
+            g_variant_get(reply, "(b)", &owned);
+            g_variant_unref(reply);
+        }
+        g_clear_error(&error);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+        return owned;
     }
 
     static void TearDownTestSuite() {
