@@ -4,9 +4,13 @@
 // of the last place) and the first differences in words; and inflating golden logs kept
 // as raw DEFLATE data.
 #include "DodedaZid/JSON/JSONValue.h"
+#include "GraphicsKit/Brand/BrandKit.h"
+#include "GraphicsKit/Canvas/CanvasValues.h"
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +50,25 @@ struct Report {
     bool isExact() const;
     bool hasStructuralMismatch() const;
 };
+
+// A golden log that is JSON but not of the expected shape: a missing or mistyped key, an
+// unknown frame kind, a frame whose case has no definition, or a canvas size that is not
+// a reasonable frame size.
+class FormatError : public std::runtime_error {
+public:
+    FormatError() : std::runtime_error("The file couldn\u2019t be opened because it isn\u2019t in the correct format.") {}
+};
+
+// Draws every frame of the golden log with the kit's built-in renderer on a recording
+// canvas (text measured by the measurer) and compares the calls, then checks the golden
+// picture-content answers. Throws the JSON reader's error, FormatError, a graphic,
+// background or transition that does not decode, and a drawing's own error (an unknown
+// template).
+Report run(std::string_view golden, std::shared_ptr<const TextMeasurer> measurer, const BrandKit& brand);
+
+// A number as a label writes it: the shortest text that reads back to the same double,
+// with ".0" after a whole number, exponents below 0.0001 and above 2^54.
+std::string numberLabel(double value);
 
 inline constexpr std::int64_t unboundedULP = std::numeric_limits<std::int64_t>::max();
 
