@@ -65,6 +65,17 @@ template <class Visit> void forEachBoundary(std::string_view text, Visit visit) 
 
 } // namespace
 
+std::vector<std::string> graphemes(std::string_view text) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    forEachBoundary(text, [&](std::size_t at) {
+        result.emplace_back(text.substr(start, at - start));
+        start = at;
+        return true;
+    });
+    return result;
+}
+
 std::size_t graphemeCount(std::string_view text) {
     std::size_t count = 0;
     forEachBoundary(text, [&](std::size_t) {

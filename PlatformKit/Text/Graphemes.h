@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace PlatformKit {
 
 // The number of extended grapheme clusters in the text.
 std::size_t graphemeCount(std::string_view text);
+
+// The grapheme clusters of the text, in order.
+std::vector<std::string> graphemes(std::string_view text);
 
 // The first count grapheme clusters of the text (the whole text when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);

@@ -81,6 +81,8 @@ struct SystemDisplay {
     // Whole pixels of the monitor; one pixel per point.
     std::uint32_t pixelWidth = 0;
     std::uint32_t pixelHeight = 0;
+    // The time of one frame of the display's mode, when the server reports a rate.
+    std::optional<std::int64_t> refreshPeriodNanoseconds;
 
     bool operator==(const SystemDisplay&) const = default;
 };

@@ -56,6 +56,34 @@ struct X11WindowSystem::Connection {
 
     xcb_window_t root() const { return screen->root; }
 
+    // Each display's frame period from the mode of the CRTC that shows its top-left corner:
+    // the mode's total size over its dot clock.
+    void readRefreshPeriods(std::vector<SystemDisplay>& displays) {
+        Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
+            xcb, xcb_randr_get_screen_resources_current(xcb, root()), nullptr));
+        if (!resources)
+            return;
+        const xcb_randr_mode_info_t* modes = xcb_randr_get_screen_resources_current_modes(resources.get());
+        const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
+        const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+        const int crtcCount = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
+        for (int i = 0; i < crtcCount; ++i) {
+            Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+                xcb, xcb_randr_get_crtc_info(xcb, crtcs[i], resources->config_timestamp), nullptr));
+            if (!crtc || crtc->mode == XCB_NONE)
+                continue;
+            std::optional<std::int64_t> period;
+            for (int m = 0; m < modeCount; ++m)
+                if (modes[m].id == crtc->mode && modes[m].dot_clock > 0 && modes[m].htotal > 0 && modes[m].vtotal > 0)
+                    period = std::int64_t(std::llround(double(modes[m].htotal) * double(modes[m].vtotal) * 1e9 /
+                                                       double(modes[m].dot_clock)));
+            const ScreenRect area{double(crtc->x), double(crtc->y), double(crtc->width), double(crtc->height)};
+            for (SystemDisplay& display : displays)
+                if (!display.refreshPeriodNanoseconds && area.contains(display.frame.x, display.frame.y))
+                    display.refreshPeriodNanoseconds = period;
+        }
+    }
+
     // Names of atoms, asked for all at once and cached for the connection's life.
     std::vector<std::string> names(const std::vector<xcb_atom_t>& atoms) {
         std::vector<std::string> result(atoms.size());
@@ -383,6 +411,7 @@ std::vector<SystemDisplay> X11WindowSystem::displays() {
             const auto text = c.names(names);
             for (std::size_t i = 0; i < displays.size(); ++i)
                 displays[i].name = text[i];
+            c.readRefreshPeriods(displays);
         }
     }
     if (displays.empty()) {

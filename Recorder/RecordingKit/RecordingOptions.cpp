@@ -11,7 +11,7 @@ using namespace RecordingCore;
 
 namespace {
 
-constexpr std::array<std::string_view, 2> backendWords{"publicCGEvent", "skyLight"};
+constexpr std::array<std::string_view, 2> backendWords{"public", "skylight"};
 
 bool plainWindowFraming(const CaptureFraming& framing) {
     return framing.area == CaptureArea::window && !framing.width && !framing.height && !framing.contentRect;
