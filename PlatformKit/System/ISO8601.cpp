@@ -23,15 +23,22 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t cou
 } // namespace
 
 std::string iso8601Text(system_clock::time_point time) {
-    const auto seconds = floor<std::chrono::seconds>(time);
+    std::string text = iso8601MillisecondsText(time);
+    text.erase(text.size() - 5, 4);
+    return text;
+}
+
+std::string iso8601MillisecondsText(system_clock::time_point time) {
+    const auto millis = floor<std::chrono::milliseconds>(time);
+    const auto seconds = floor<std::chrono::seconds>(millis);
     const auto day = floor<days>(seconds);
     const year_month_day date(day);
     const hh_mm_ss clock(seconds - day);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
+                  static_cast<int>(clock.seconds().count()), static_cast<int>((millis - seconds).count()));
     return text;
 }
 
