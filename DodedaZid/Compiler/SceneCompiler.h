@@ -7,6 +7,7 @@
 #include "DodedaZid/JSON/JSONValue.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 namespace DodedaZid {
 struct ActionSpan;
 struct AnchorWord;
+struct SceneCompileInput;
+struct ScenePlan;
+struct Tutorial;
+struct VoiceEntry;
+class Scene;
 struct Beat;
 struct EditCut;
 struct Issue;
@@ -24,6 +30,17 @@ struct SpeedSpan;
 }
 
 namespace DodedaZid::SceneCompiler {
+
+// The schedule of one recorded scene: its take's picture as shots on the output frame
+// clock (edit, holds, cuts, speeds, silent time reduced), its narration as beats on the
+// 48 kHz clock placed against the actions they describe, and the issues and warnings
+// found. Runs on a thread with a 16 MiB stack when the caller's stack is below 8 MiB.
+// Throws StudioError for documents it cannot compile.
+ScenePlan compileScene(const SceneCompileInput& input);
+// The same compile on the calling thread.
+ScenePlan compileSceneHere(const SceneCompileInput& input);
+// The schedule of a title scene: one graphic shot that lasts as long as its narration.
+ScenePlan compileTitleScene(const Tutorial& tutorial, const Scene& scene, const std::map<std::string, VoiceEntry>& voices);
 
 // Output frames of a source span played sped up: seconds × fps / speed rounded half up, at
 // least 1, and one more when that count would play faster than speed.
