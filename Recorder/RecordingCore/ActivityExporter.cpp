@@ -3,6 +3,7 @@
 #include "PlatformKit/Files/FileDescriptor.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/SystemError.h"
+#include "Recorder/RecordingCore/RecorderText.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <algorithm>
@@ -27,22 +28,6 @@ bool isInputKind(std::string_view kind) {
 
 bool isAppEventKind(std::string_view kind) { return startsWith(kind, "app.") && kind.size() > 4; }
 
-// The decimal text of a signed 64-bit integer: an optional "+" or "-", then digits only.
-std::optional<std::int64_t> decimalInteger(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    else if (!digits.empty() && digits.front() == '-')
-        digits.remove_prefix(1);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const std::string_view number = text.front() == '+' ? text.substr(1) : text;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size())
-        return std::nullopt;
-    return value;
-}
 
 struct MappedEvent {
     const JournalEvent* event;
