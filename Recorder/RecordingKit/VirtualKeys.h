@@ -74,6 +74,8 @@ std::uint64_t eventFlags(std::uint64_t modifiers);
 // The X key code of the key at a key code's place (evdev key codes); none for a key the
 // recorder does not post.
 std::optional<std::uint8_t> xKeycode(std::uint16_t keyCode);
+// The key code of the key at an X key code's place; none for keys the recorder has no code for.
+std::optional<std::uint16_t> keyCodeOfX(std::uint8_t xKeycode);
 
 } // namespace VirtualKeys
 
