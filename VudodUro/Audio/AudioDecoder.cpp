@@ -2,6 +2,7 @@
 
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/UUID.h"
+#include "PlatformKit/System/UserFolders.h"
 #include "PlatformKit/Text/UTF16.h"
 #include "VudodUro/Audio/FFmpegAudio.h"
 #include "VudodUro/JSON/JSMath.h"
@@ -162,7 +163,7 @@ std::pair<std::vector<float>, double> decodePath(const std::string& path, std::i
 
 std::pair<std::vector<float>, double> decodeBytes(std::span<const std::uint8_t> bytes, const std::string& extension,
                                                   std::int64_t secondsLimit) {
-    TemporaryFile temporary{std::filesystem::temp_directory_path() /
+    TemporaryFile temporary{PlatformKit::temporaryFolder() /
                             ("vudoduro-" + PlatformKit::UUID::random().text() + "." + cleanedExtension(extension))};
     PlatformKit::writeFileAtomically(
         temporary.path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
