@@ -1146,4 +1146,115 @@ ScenePlan SceneCompiler::compileScene(const SceneCompileInput& input) {
     return compileSceneHere(input);
 }
 
+ScenePlan SceneCompiler::compileTitleScene(const Tutorial& given, const Scene& scene,
+                                           const std::map<std::string, VoiceEntry>& voices) {
+    const Tutorial tutorial = Domain::validateTutorial(given);
+    Domain::validateSceneJSON(scene.json());
+    if (!scene.isTitleScene() || !scene.graphic)
+        throw StudioError("Not a title scene.");
+    const FrameRate rate = FrameRate::parse(tutorial.output.fps);
+    const double fps = rate.value;
+    const SceneEdit& edit = scene.edit;
+    std::vector<Issue> issues;
+    std::vector<std::string> warnings;
+    std::vector<Beat> placed;
+    std::vector<Beat> removed;
+    std::int64_t end = 0;
+    for (std::size_t index = 0; index < scene.narration.size(); ++index) {
+        const Narration& part = scene.narration[index];
+        const std::string number = std::to_string(index + 1);
+        const auto voice = voices.find(part.id);
+        Beat beat = base(part, voice == voices.end() ? std::nullopt : std::optional<VoiceEntry>(voice->second), scene,
+                         tutorial.voice.speed, false);
+        if (jsTrimmed(NarrationText::plain(part.text)).empty() && !part.removed && !scene.silent)
+            issues.push_back(Issue{"EMPTY_NARRATION", "Narration " + number + " has no text.", {}, {}, {}, {}});
+        if (PlatformKit::lowercased(part.text).find("voice") != std::string::npos && !part.removed)
+            for (const auto& problem : NarrationText::read(part.text).problems)
+                warnings.push_back("Narration " + number + ": " + problem);
+        std::optional<std::string> reason;
+        if (part.removed)
+            reason = "explicit";
+        else if (scene.silent)
+            reason = "silent-scene";
+        else if (edit.omittedNarration && std::find(edit.omittedNarration->begin(), edit.omittedNarration->end(),
+                                                    part.id) != edit.omittedNarration->end())
+            reason = "video-removal";
+        if (reason) {
+            beat.reason = reason;
+            removed.push_back(std::move(beat));
+            continue;
+        }
+        double start = 0;
+        beat.fixedOutput = false;
+        if (part.anchor && part.anchor->asOutput()) {
+            start = part.anchor->asOutput()->seconds;
+            beat.fixedOutput = true;
+        } else {
+            if (part.anchor)
+                issues.push_back(Issue{"TITLE_ANCHOR",
+                                       "Narration " + number +
+                                           ": a title scene has no recording; use an output anchor or none.",
+                                       {}, {}, {}, {}});
+            const double gap = end > 0 ? edit.speechGapSeconds() + static_cast<double>(end) / 48000 : 0;
+            start = std::max(edit.speechLeadSeconds, gap);
+        }
+        beat.audioStartSample = std::max<std::int64_t>(0, countOf(start * 48000, "Narration " + number));
+        beat.sourceAnchorSeconds = JSONField<double>::null();
+        end = std::max(end, beat.start() + beat.audioSamples);
+        placed.push_back(std::move(beat));
+    }
+    placed = stableSorted(placed, [](const Beat& a, const Beat& b) { return a.start() < b.start(); });
+    const std::int64_t narrationFrames =
+        end > 0 ? ceilCount(fps * static_cast<double>(end + countOf(edit.endingHoldSeconds * 48000, "The ending hold")) /
+                                48000,
+                            "The title scene")
+                : 0;
+    const std::int64_t graphicFrames = countOf(scene.graphic->durationSeconds * fps, "The title graphic");
+    const std::int64_t totalFrames = std::max<std::int64_t>({narrationFrames, graphicFrames, 1});
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Beat& beat = placed[i];
+        if (beat.estimated)
+            issues.push_back(Issue{"VOICE_MISSING",
+                                   "Record current narration: " + (beat.text.empty() ? beat.itemId : jsPrefix(beat.text, 60)) + ".",
+                                   {}, {}, {}, {}});
+        if (i + 1 < placed.size() && placed[i + 1].start() < beat.start() + beat.audioSamples)
+            warnings.push_back("Narration overlap: \u201C" + jsPrefix(beat.text, 50) + "\u201D. Both voices will play in full.");
+    }
+    const Background background = scene.graphic->background.value_or(Background("brand"));
+    if (background.type == "image" && (!background.path || background.path->empty()))
+        issues.push_back(Issue{"GRAPHIC_BACKGROUND", "Choose the background image for this title scene.", {}, {}, {}, {}});
+    Shot shot(ShotKind::graphic, totalFrames, "title", scene.id, "graphic:" + scene.id);
+    shot.id = scene.id + "-graphic";
+    shot.outputStartFrame = 0;
+    shot.outputEndFrame = totalFrames;
+    shot.shotIndex = 0;
+    shot.beatIndex = 0;
+    shot.graphicOffsetFrames = 0;
+    JSONObject graphic = scene.graphic->fields.content();
+    graphic.set("durationSeconds", JSONValue(static_cast<double>(totalFrames) / fps));
+    graphic.set("background", background.json());
+    JSONObject output = OutputProfile::object(tutorial.output, scene.id);
+    output.set("sampleRate", JSONValue(48000.0));
+    const std::vector<ResolvedOverlay> overlays = resolveOverlays(scene, placed, rate, totalFrames, warnings, {});
+
+    ScenePlan plan(scene.id, scene.title, scene.enabled, "title", std::move(output), rate);
+    plan.sceneKind = "title";
+    plan.shots = {shot};
+    plan.editorShots = {shot};
+    plan.estimated = std::any_of(placed.begin(), placed.end(), [](const Beat& beat) { return beat.estimated; });
+    plan.beats = std::move(placed);
+    plan.totalFrames = totalFrames;
+    plan.totalSamples = rate.sample(totalFrames);
+    plan.durationSeconds = static_cast<double>(totalFrames) / fps;
+    plan.removedNarration = std::move(removed);
+    plan.issues = std::move(issues);
+    plan.warnings = std::move(warnings);
+    plan.ready = plan.issues.empty();
+    plan.heldFrames = 0;
+    plan.graphic = std::move(graphic);
+    plan.overlays = overlays;
+    plan.transition = transitionOf(scene, rate);
+    return plan;
+}
+
 } // namespace DodedaZid

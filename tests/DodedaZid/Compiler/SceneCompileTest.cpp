@@ -273,3 +273,67 @@ TEST(SceneCompile, UncoveredPictureIsReducedWithinTheContract) {
     EXPECT_FALSE(stale.reduction->applied);
     EXPECT_EQ(stale.warnings[0], "Picture analysis stale: uncovered static time was not reduced.");
 }
+
+namespace {
+
+Scene titleScene() {
+    Scene scene = Scene::fromJSON(document("scenes/open-settings/scene.json"), "$");
+    scene.id = "intro";
+    scene.kind = "title";
+    scene.selectedTakeId.reset();
+    scene.graphic = Graphic("title-card", 4);
+    scene.edit.speechLeadSeconds = 0.5;
+    scene.edit.setSpeechGapSeconds(0.3);
+    scene.edit.endingHoldSeconds = 0.5;
+    return scene;
+}
+
+} // namespace
+
+TEST(TitleSceneCompile, NarrationFollowsTheLeadAndGapAndTheGraphicLastsAsLong) {
+    const SceneCompileInput input = fixtureInput();
+    Scene scene = titleScene();
+    const ScenePlan plan = SceneCompiler::compileTitleScene(input.tutorial, scene, input.voices);
+    ASSERT_EQ(plan.beats.size(), 2u);
+    EXPECT_EQ(*plan.beats[0].audioStartSample, 24000);
+    EXPECT_EQ(*plan.beats[1].audioStartSample, 24000 + 72000 + 14400);
+    EXPECT_TRUE(plan.beats[1].sourceAnchorSeconds.isNull());
+    // n2's event anchor means nothing without a recording.
+    ASSERT_EQ(plan.issues.size(), 1u);
+    EXPECT_EQ(plan.issues[0].code, "TITLE_ANCHOR");
+    EXPECT_EQ(plan.issues[0].message, "Narration 2: a title scene has no recording; use an output anchor or none.");
+    // The voices end at 206400 samples; with the 0.5 s ending hold that is 4.8 s, past the 4 s graphic.
+    EXPECT_EQ(plan.totalFrames, 144);
+    ASSERT_EQ(plan.shots.size(), 1u);
+    EXPECT_EQ(plan.shots[0].type, ShotKind::graphic);
+    EXPECT_EQ(plan.shots[0].sourceId, "graphic:intro");
+    EXPECT_EQ(*plan.shots[0].id, "intro-graphic");
+    EXPECT_EQ(*plan.graphic->get("durationSeconds")->numberValue(), 4.8);
+    EXPECT_EQ(CompilerTests::compact(*plan.graphic->get("background")), R"({"type":"brand"})");
+    EXPECT_EQ(*plan.sceneKind, "title");
+    EXPECT_EQ(plan.captureStatus, "title");
+
+    // Without narration the graphic's own length.
+    scene.narration.clear();
+    EXPECT_EQ(SceneCompiler::compileTitleScene(input.tutorial, scene, input.voices).totalFrames, 120);
+
+    // A silent scene leaves every part out; a missing voice and image are issues.
+    Scene silent = titleScene();
+    silent.silent = true;
+    silent.narration[0].removed = true;
+    const ScenePlan quiet = SceneCompiler::compileTitleScene(input.tutorial, silent, input.voices);
+    ASSERT_EQ(quiet.removedNarration.size(), 2u);
+    EXPECT_EQ(*quiet.removedNarration[0].reason, "explicit");
+    EXPECT_EQ(*quiet.removedNarration[1].reason, "silent-scene");
+    EXPECT_EQ(quiet.totalFrames, 120);
+    Scene unvoiced = titleScene();
+    unvoiced.narration[1].anchor.reset();
+    unvoiced.graphic->background = Background("image");
+    const ScenePlan missing = SceneCompiler::compileTitleScene(input.tutorial, unvoiced, {});
+    ASSERT_EQ(codes(missing), (std::vector<std::string>{"VOICE_MISSING", "VOICE_MISSING", "GRAPHIC_BACKGROUND"}));
+    EXPECT_TRUE(missing.estimated);
+    EXPECT_FALSE(missing.ready);
+
+    EXPECT_EQ(failure([&] { SceneCompiler::compileTitleScene(input.tutorial, input.scene, input.voices); }),
+              "Not a title scene.");
+}
