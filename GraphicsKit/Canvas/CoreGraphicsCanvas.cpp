@@ -150,7 +150,13 @@ void CoreGraphicsCanvas::paintComposited(cairo_pattern_t* content, double alpha,
     cairo_paint_with_alpha(cr, alpha);
 }
 
-template <typename Draw> void CoreGraphicsCanvas::painted(Draw&& draw, bool image) {
+std::optional<Canvas2D::Rect> CoreGraphicsCanvas::pathReach() const {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(context_, &x1, &y1, &x2, &y2);
+    return Rect{x1, y1, x2 - x1, y2 - y1};
+}
+
+template <typename Draw> void CoreGraphicsCanvas::painted(Draw&& draw, bool image, std::optional<Rect> reach) {
     // Images without a clip or a visible shadow are drawn without the drawing lock.
     std::unique_lock lock(drawingLock(), std::defer_lock);
     if (!image || state.clipped || shadowVisible())
@@ -161,6 +167,27 @@ template <typename Draw> void CoreGraphicsCanvas::painted(Draw&& draw, bool imag
         cairo_set_operator(cr, cairoOperator(state.composite));
         draw();
     } else {
+        if (reach && !shadowVisible() && finite({reach->x, reach->y, reach->width, reach->height})) {
+            // The group below is as large as the clip: narrow the clip to the device
+            // pixels the drawing can reach, with a margin for antialiasing.
+            double xs[4] = {reach->x, reach->x + reach->width, reach->x, reach->x + reach->width};
+            double ys[4] = {reach->y, reach->y, reach->y + reach->height, reach->y + reach->height};
+            for (int i = 0; i < 4; ++i)
+                cairo_user_to_device(cr, &xs[i], &ys[i]);
+            const double left = std::floor(*std::min_element(xs, xs + 4)) - 2;
+            const double top = std::floor(*std::min_element(ys, ys + 4)) - 2;
+            const double right = std::ceil(*std::max_element(xs, xs + 4)) + 2;
+            const double bottom = std::ceil(*std::max_element(ys, ys + 4)) + 2;
+            SavedPath pending(cairo_copy_path(cr));
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cr, &matrix);
+            cairo_identity_matrix(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, left, top, right - left, bottom - top);
+            cairo_clip(cr);
+            cairo_set_matrix(cr, &matrix);
+            cairo_append_path(cr, pending.get());
+        }
         cairo_push_group(cr);
         draw();
         cairo_pattern_t* content = cairo_pop_group(cr);
@@ -346,7 +373,7 @@ void CoreGraphicsCanvas::fill() {
     painted([&] {
         if (setFillSource())
             cairo_fill_preserve(context_);
-    });
+    }, false, pathReach());
     cairo_new_path(context_);
 }
 
@@ -376,7 +403,7 @@ void CoreGraphicsCanvas::fillRect(double x, double y, double width, double heigh
     painted([&] {
         if (setFillSource())
             cairo_fill_preserve(context_);
-    });
+    }, false, Rect{x, y, width, height});
     cairo_new_path(context_);
     cairo_append_path(context_, pending.get());
 }
@@ -424,6 +451,14 @@ std::pair<double, double> lineOrigin(const CoreTextMeasurer::Line& line, TextAli
     return {originX, baselineY};
 }
 
+// A line's box with a margin of its font size all round, for glyphs that reach beyond
+// their advances.
+Canvas2D::Rect textReach(const CoreTextMeasurer::Line& line, double originX, double baselineY, double size) {
+    const double margin = std::fabs(size) + 2;
+    return {originX - margin, baselineY - line.ascent - margin, std::fabs(line.width) + 2 * margin,
+            line.ascent + line.descent + 2 * margin};
+}
+
 } // namespace
 
 void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
@@ -447,7 +482,7 @@ void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
             cairo_move_to(cr, originX, baselineY - line.ascent);
             std::lock_guard fontsInUse(measurer_->fonts().textLock());
             pango_cairo_show_layout(cr, line.layout.get());
-        });
+        }, false, textReach(line, originX, baselineY, state.font.size));
         cairo_new_path(cr);
         return;
     }
@@ -459,7 +494,7 @@ void CoreGraphicsCanvas::fillText(std::string_view text, double x, double y) {
         }
         if (setFillSource())
             cairo_fill_preserve(cr);
-    });
+    }, false, textReach(line, originX, baselineY, state.font.size));
     cairo_new_path(cr);
 }
 
@@ -526,7 +561,7 @@ void CoreGraphicsCanvas::drawPicture(const CanvasImage& image, const Rect& sourc
         cairo_pattern_set_filter(cairo_get_source(cr), smoothingFilter(part));
         cairo_paint(cr);
         cairo_restore(cr);
-    }, !part);  // a part of an image always takes the lock
+    }, !part, destination);  // a part of an image always takes the lock
 }
 
 void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y, double width, double height) {
@@ -559,7 +594,7 @@ void CoreGraphicsCanvas::drawImage(const CanvasImage& image, double x, double y,
                             rendered->pixels.width, rendered->pixels.height);
             cairo_fill(context_);
             cairo_restore(context_);
-        }, true);
+        }, true, Rect{x, y, width, height});
         return;
     }
     drawPicture(image, {0, 0, image.width(), image.height()}, {x, y, width, height}, false);

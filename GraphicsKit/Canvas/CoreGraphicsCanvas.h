@@ -86,8 +86,11 @@ private:
     bool pathEmpty() const;
     // Paints what draw puts into the context under the state's alpha, composite
     // operation and shadow, under the drawing lock (for an image only when clipped or
-    // shadowed).
-    template <typename Draw> void painted(Draw&& draw, bool image = false);
+    // shadowed). reach, in user space, holds everything draw can touch: a partly
+    // transparent drawing then composites only that part of the bitmap.
+    template <typename Draw> void painted(Draw&& draw, bool image = false, std::optional<Rect> reach = std::nullopt);
+    // The user-space box of the current path as a fill covers it.
+    std::optional<Rect> pathReach() const;
     void paintComposited(cairo_pattern_t* content, double alpha, const BrandColor& shadowColor, double shadowBlur,
                          double shadowOffsetY);
     // Sets the fill style as the source; false when a gradient without stops paints nothing.

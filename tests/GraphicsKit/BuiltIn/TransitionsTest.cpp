@@ -365,3 +365,23 @@ TEST(Transitions, SharedOperations) {
     EXPECT_TRUE(CanvasTests::near(CanvasTests::pixelAt(*averaged->cgImage(), 21, 7), pixel(incoming), 2));
     EXPECT_FALSE(MovingFrame::averaged(CanvasImage("halves", halves), 0));
 }
+
+// A blurred picture background of an extreme shape: the cover fit makes it tens of
+// thousands of pixels tall, but only what reaches the frame is blurred; the frame shows
+// the picture's colour dimmed, flat up to its top and bottom rows, where the picture goes
+// on beyond the frame (its left and right sides are its own edges, which the blur softens).
+TEST(BuiltInBackgrounds, BlurredPicturesOfAnyShape) {
+    const BuiltInRenderer r = renderer();
+    const std::map<std::string, CanvasImage> pictures = {{"tall.png", flat("image:tall.png", outgoing, 1, 10000)}};
+    CoreGraphicsCanvas canvas(1920, 1080);
+    r.drawBackground(Graphic::Background::fromJSON(
+                         DodedaZid::JSONParser::parse(R"({"type":"image","path":"tall.png","blur":30,"dim":0.25})"),
+                         "background"),
+                     pictures, canvas);
+    const Frame frame{CanvasTests::decoded(canvas)};
+    // A quarter of the background halved towards black, (10, 100, 30), over the picture.
+    const Pixel dimmed = frame.at(960, 540);
+    EXPECT_TRUE(CanvasTests::near(dimmed, {18, 55, 165, 255}, 3)) << dimmed[0] << "," << dimmed[1] << "," << dimmed[2];
+    EXPECT_TRUE(CanvasTests::near(frame.at(960, 0), dimmed, 1));
+    EXPECT_TRUE(CanvasTests::near(frame.at(960, 1079), dimmed, 1));
+}

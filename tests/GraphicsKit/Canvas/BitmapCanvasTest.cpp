@@ -348,3 +348,63 @@ TEST(BitmapCanvas, DrawingOnManyThreadsGivesTheSamePicture) {
     for (const auto& result : results)
         EXPECT_EQ(result, expected);
 }
+
+// A partly transparent drawing equals the same drawing made opaque on a clear bitmap and
+// then laid on the picture at that alpha, whatever the transform: the part of the bitmap
+// it composites covers all it draws.
+TEST(BitmapCanvas, TransparentDrawingsCompositeAllTheyDraw) {
+    auto picture = std::make_shared<PlatformKit::PixelPicture>(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            std::uint8_t* p = picture->row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(x * 4), p[1] = 90, p[2] = static_cast<std::uint8_t>(y * 6), p[3] = 255;
+        }
+    const CanvasImage image("picture", picture);
+    const std::vector<std::pair<const char*, std::function<void(CoreGraphicsCanvas&)>>> drawings = {
+        {"rectangle", [](CoreGraphicsCanvas& c) { c.fillRect(-20, 30, 140, 50); }},
+        {"path", [](CoreGraphicsCanvas& c) {
+             c.beginPath();
+             c.moveTo(10, 10);
+             c.bezierCurveTo(200, -40, 150, 160, 20, 120);
+             c.closePath();
+             c.fill();
+         }},
+        {"text", [](CoreGraphicsCanvas& c) {
+             c.setFont({FontRole::title, 800, 44});
+             c.setLetterSpacing(6);
+             c.fillText("Wavy jig", 5, 70);
+         }},
+        {"picture", [&image](CoreGraphicsCanvas& c) { c.drawImage(image, 10, 10, 120, 80); }},
+        {"fine picture", [&image](CoreGraphicsCanvas& c) {
+             c.setImageSmoothingQuality(ImageSmoothingQuality::high);
+             c.drawImage(image, 7.5, 12.25, 90, 60);
+         }},
+    };
+    for (const auto& [name, draw] : drawings) {
+        for (const bool turned : {false, true}) {
+            const auto transform = [turned](CoreGraphicsCanvas& c) {
+                c.translate(40, 20);
+                if (turned)
+                    c.rotate(0.4);
+                c.scale(1.3, 0.9);
+            };
+            CoreGraphicsCanvas faded(200, 150);
+            faded.reset(BrandColor(30, 160, 220, 1));
+            transform(faded);
+            faded.setFillStyle(BrandColor(250, 200, 20, 1));
+            faded.setGlobalAlpha(0.5);
+            draw(faded);
+
+            CoreGraphicsCanvas opaque(200, 150);
+            transform(opaque);
+            opaque.setFillStyle(BrandColor(250, 200, 20, 1));
+            draw(opaque);
+            CoreGraphicsCanvas expected(200, 150);
+            expected.reset(BrandColor(30, 160, 220, 1));
+            expected.setGlobalAlpha(0.5);
+            expected.drawImage(CanvasImage("opaque", opaque.makeImage()), 0, 0, 200, 150);
+
+            EXPECT_EQ(differences(decoded(faded), decoded(expected), 1), 0) << name << (turned ? " turned" : "");
+        }
+    }
+}
