@@ -5,9 +5,11 @@
 #include "GraphicsKit/Canvas/ImageResampling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace GraphicsKit {
 
@@ -80,30 +82,34 @@ CanvasImage pictureNamed(std::string name, PlatformKit::PixelPicture pixels) {
     return CanvasImage(std::move(name), std::make_shared<const PlatformKit::PixelPicture>(std::move(pixels)));
 }
 
+// The value a direction word stands for in a table, words compared exactly.
+template <typename Value, std::size_t N>
+std::optional<Value> lookedUp(const MovingFrame::Direction& direction,
+                              const std::array<std::pair<std::string_view, Value>, N>& table) {
+    if (direction)
+        for (const auto& entry : table)
+            if (entry.first == *direction)
+                return entry.second;
+    return std::nullopt;
+}
+
 } // namespace
 
 // Shared operations
 
 MovingFrame::Vector MovingFrame::unit(const Direction& direction, Vector fallback) {
-    if (direction) {
-        const std::string& word = *direction;
-        if (word == "left")
-            return {-1, 0};
-        if (word == "right")
-            return {1, 0};
-        if (word == "up")
-            return {0, -1};
-        if (word == "down")
-            return {0, 1};
-        if (word == "up-right")
-            return {diagonal, -diagonal};
-        if (word == "up-left")
-            return {-diagonal, -diagonal};
-        if (word == "down-right")
-            return {diagonal, diagonal};
-        if (word == "down-left")
-            return {-diagonal, diagonal};
-    }
+    static constexpr std::array<std::pair<std::string_view, Vector>, 8> vectors = {{
+        {"left", {-1, 0}},
+        {"right", {1, 0}},
+        {"up", {0, -1}},
+        {"down", {0, 1}},
+        {"up-right", {diagonal, -diagonal}},
+        {"up-left", {-diagonal, -diagonal}},
+        {"down-right", {diagonal, diagonal}},
+        {"down-left", {-diagonal, diagonal}},
+    }};
+    if (const auto vector = lookedUp(direction, vectors))
+        return *vector;
     return {fallback.x / std::hypot(fallback.x, fallback.y), fallback.y / std::hypot(fallback.x, fallback.y)};
 }
 
@@ -129,24 +135,16 @@ std::optional<MovingFrame::Box> MovingFrame::box(const Numbers& area) {
 }
 
 std::pair<int, int> MovingFrame::blockDirection(const Direction& direction) {
-    if (direction) {
-        const std::string& word = *direction;
-        if (word == "up-left")
-            return {-1, -1};
-        if (word == "down-right")
-            return {1, 1};
-        if (word == "down-left")
-            return {-1, 1};
-        if (word == "left")
-            return {-1, 0};
-        if (word == "right")
-            return {1, 0};
-        if (word == "up")
-            return {0, -1};
-        if (word == "down")
-            return {0, 1};
-    }
-    return {1, -1};
+    static constexpr std::array<std::pair<std::string_view, std::pair<int, int>>, 7> steps = {{
+        {"up-left", {-1, -1}},
+        {"down-right", {1, 1}},
+        {"down-left", {-1, 1}},
+        {"left", {-1, 0}},
+        {"right", {1, 0}},
+        {"up", {0, -1}},
+        {"down", {0, 1}},
+    }};
+    return lookedUp(direction, steps).value_or(std::pair{1, -1});
 }
 
 void MovingFrame::paintPrevious() const {

@@ -6,7 +6,7 @@
 // does), so where the two differ they may be one unit in the last place apart. Where they
 // agree, which must be for nearly every argument, the bits are the same.
 #include "GraphicsKit/BuiltIn/Easing.h"
-#include "tests/Support/ChildProcess.h"
+#include "tests/Support/HeadlessChromium.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 using namespace GraphicsKit;
 using JSMath::Contraction;
@@ -111,23 +110,9 @@ TEST(ChromiumMath, EngineExactMathsAndCurvesEqualChromiumsMath) {
     const auto list = cases();
     WendlorinTests::TemporaryFolder folder;
     std::ofstream(folder / "math.html") << page(list);
-    std::vector<std::string> arguments = {"/usr/bin/timeout", "120", "/usr/bin/chromium", "--headless=new",
-                                          "--disable-gpu", "--disable-background-networking", "--no-first-run",
-                                          "--disable-component-update", "--disable-sync",
-                                          "--user-data-dir=" + (folder / "profile").string()};
-    if (::geteuid() == 0)
-        arguments.push_back("--no-sandbox");
-    arguments.push_back("--dump-dom");
-    arguments.push_back("file://" + (folder / "math.html").string());
-    WendlorinTests::ChildProcess chromium(arguments);
-    const auto result = chromium.finish();
+    const auto result = WendlorinTests::dumpedDocument(folder.path(), folder / "math.html");
     ASSERT_EQ(result.status, 0) << result.err;
-
-    const std::string open = "<pre id=\"result\">";
-    const auto begin = result.out.find(open);
-    ASSERT_NE(begin, std::string::npos) << result.out;
-    const auto end = result.out.find("</pre>", begin);
-    std::istringstream lines(result.out.substr(begin + open.size(), end - begin - open.size()));
+    std::istringstream lines(WendlorinTests::resultText(result.out));
     std::vector<std::string> answers;
     for (std::string line; std::getline(lines, line);)
         answers.push_back(line);

@@ -1,7 +1,7 @@
 #include "Recorder/RecordingCore/PageNotices.h"
 
 #include "tests/Recorder/Action/ActionTestSupport.h"
-#include "tests/Support/ChildProcess.h"
+#include "tests/Support/HeadlessChromium.h"
 
 #include <gtest/gtest.h>
 
@@ -59,23 +59,10 @@ std::string unescapeHTML(std::string text) {
 TEST(PageNotices, ScannerFindsVisibleOutermostNoticesInChromium) {
     WendlorinTests::TemporaryFolder folder;
     PlatformKit::writeFileAtomically(folder / "page.html", scannerPage(), 0600);
-    std::vector<std::string> arguments = {"/usr/bin/timeout", "120", "/usr/bin/chromium", "--headless=new", "--disable-gpu",
-                                          "--disable-background-networking", "--no-first-run", "--disable-component-update",
-                                          "--disable-sync", "--window-size=1000,800",
-                                          "--user-data-dir=" + (folder / "profile").string()};
-    if (::geteuid() == 0)
-        arguments.push_back("--no-sandbox");
-    arguments.push_back("--dump-dom");
-    arguments.push_back("file://" + (folder / "page.html").string());
-    WendlorinTests::ChildProcess chromium(arguments);
-    const auto result = chromium.finish();
+    const auto result = WendlorinTests::dumpedDocument(folder.path(), folder / "page.html");
     ASSERT_EQ(result.status, 0) << result.err;
-
-    const std::string open = "<pre id=\"result\">";
-    const auto begin = result.out.find(open);
-    ASSERT_NE(begin, std::string::npos) << result.out;
-    const auto end = result.out.find("</pre>", begin);
-    const std::string scanned = unescapeHTML(result.out.substr(begin + open.size(), end - begin - open.size()));
+    ASSERT_NE(result.out.find("<pre id=\"result\">"), std::string::npos) << result.out;
+    const std::string scanned = unescapeHTML(WendlorinTests::resultText(result.out));
     const auto notices = PageNotices::parse(parseRecordText(scanned, "scan"));
     ASSERT_TRUE(notices);
     EXPECT_EQ(*notices, (Notices{{"Saved draft now", {10, 10, 200, 30}},
