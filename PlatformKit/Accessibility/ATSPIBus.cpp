@@ -247,6 +247,36 @@ std::optional<AccessibleReference> ATSPIBus::elementAtPoint(const AccessibleRefe
     return current;
 }
 
+std::vector<AccessibleAction> ATSPIBus::actions(const AccessibleReference& element) {
+    std::vector<AccessibleAction> result;
+    Variant reply = connection_->call(element.bus, element.path, "org.a11y.atspi.Action", "GetActions", nullptr,
+                                      "(a(sss))");
+    if (!reply)
+        return result;
+    Variant list(g_variant_get_child_value(reply.get(), 0));
+    // An element offers a handful of actions; a hostile application is not listened to past 64.
+    const gsize count = std::min<gsize>(g_variant_n_children(list.get()), 64);
+    for (gsize i = 0; i < count; ++i) {
+        const gchar* name = nullptr;
+        const gchar* description = nullptr;
+        const gchar* binding = nullptr;
+        Variant entry(g_variant_get_child_value(list.get(), i));
+        g_variant_get(entry.get(), "(&s&s&s)", &name, &description, &binding);
+        result.push_back({name ? name : "", binding ? binding : ""});
+    }
+    return result;
+}
+
+bool ATSPIBus::doAction(const AccessibleReference& element, std::int32_t index) {
+    Variant reply = connection_->call(element.bus, element.path, "org.a11y.atspi.Action", "DoAction",
+                                      g_variant_new("(i)", index), "(b)");
+    if (!reply)
+        return false;
+    gboolean done = FALSE;
+    g_variant_get(reply.get(), "(b)", &done);
+    return done;
+}
+
 bool ATSPIBus::switchOnAccessibility() {
     GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!session)

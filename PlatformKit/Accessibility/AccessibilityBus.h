@@ -35,6 +35,14 @@ struct AccessibleItem {
     AccessibleStates states;
 };
 
+// One action an element offers, with the key binding the toolkit announces for it (GTK
+// writes "mnemonic;path;accelerator", for example "s;<Alt>f:s;<Control>s").
+struct AccessibleAction {
+    std::string name;
+    std::string keyBinding;
+    bool operator==(const AccessibleAction&) const = default;
+};
+
 class AccessibilityError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -56,6 +64,10 @@ public:
     // Asks every toolkit on the desktop to expose its tree (org.a11y.Status.IsEnabled);
     // false when the bus refused.
     virtual bool switchOnAccessibility() = 0;
+    // The element's actions, in the order it numbers them; none when it offers none.
+    virtual std::vector<AccessibleAction> actions(const AccessibleReference&) { return {}; }
+    // Performs the action at an index; false when the application refused or did not answer.
+    virtual bool doAction(const AccessibleReference&, std::int32_t) { return false; }
 };
 
 // The session's accessibility bus through GDBus.
@@ -73,6 +85,8 @@ public:
     std::optional<ScreenRect> extents(const AccessibleReference& element) override;
     std::optional<AccessibleReference> elementAtPoint(const AccessibleReference& window, double x, double y) override;
     bool switchOnAccessibility() override;
+    std::vector<AccessibleAction> actions(const AccessibleReference& element) override;
+    bool doAction(const AccessibleReference& element, std::int32_t index) override;
 
 private:
     std::vector<AccessibleItem> walk(const AccessibleReference& application, std::size_t limit);

@@ -2,6 +2,7 @@
 
 #include "PlatformKit/Text/ASCIICase.h"
 #include "PlatformKit/Text/Folding.h"
+#include "PlatformKit/Text/WhiteSpace.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <algorithm>
@@ -11,17 +12,6 @@ namespace RecordingKit::VirtualKeys {
 using RecordingCore::RecordingError;
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 // The X key code (evdev) of each key code the recorder posts, by the key's place on a US
 // keyboard: 0 is the key that carries A there (AC01), 12 the one that carries Q (AD01).
@@ -43,7 +33,7 @@ constexpr std::pair<std::uint16_t, std::uint8_t> keyPlaces[] = {
 std::vector<ModifierKey> modifiers(const std::vector<std::string>& names) {
     std::vector<ModifierKey> result;
     for (const std::string& name : names) {
-        const std::string word = PlatformKit::asciiLowercased(trimmed(name));
+        const std::string word = PlatformKit::lowercased(PlatformKit::trimmingWhitespaceAndNewlines(name));
         ModifierKey key;
         if (word == "cmd" || word == "command")
             key = {KeyCode::command, ModifierFlag::command};

@@ -6,6 +6,7 @@
 #include "PlatformKit/X11/X11WindowSystem.h"
 #include "Recorder/RecordingCore/RecorderExecutor.h"
 #include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/MenuCommand.h"
 #include "Recorder/RecordingKit/VirtualInputController.h"
 #include "tests/Recorder/Input/InputTestSupport.h"
 #include "tests/Support/RecordingDesktop.h"
@@ -259,6 +260,47 @@ TEST_F(DesktopInput, AfterAFailureMidDragNoButtonOrKeyStaysHeld) {
     EXPECT_EQ(held.buttons, 0);
     EXPECT_TRUE(held.keys.empty());
     EXPECT_EQ(journal.count("session.drag-cancel-requested"), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopInput, MenuCommandsArePressedThroughAccessibilityAndRefusedWithTheirMessages) {
+    PlatformKit::ATSPIBus bus(std::chrono::milliseconds(500));
+    const std::int32_t pid = app_->pid();
+    const auto refusal = [&](const std::string& text) -> std::string {
+        try {
+            MenuCommand::choose(bus, *windows_, MenuCommand::path(text), pid, [] {});
+        } catch (const RecordingError& error) {
+            return error.description();
+        }
+        return "pressed";
+    };
+    EXPECT_EQ(refusal("File"), "menu names a menu and its item, for example \"Edit > Undo\" or \"Format > Font > Bold\".");
+    EXPECT_EQ(refusal("Edit > Close"), "2 items are called \"Close\" in the menu Edit. No input sent.");
+    EXPECT_EQ(refusal("Edit > Redo"), "The menu Edit has no item \"Redo\". It has: Close, Close, Undo, Format. No input sent.");
+    EXPECT_EQ(refusal("Help > About"), "The menu bar has no item \"Help\". It has: File, Edit. No input sent.");
+    EXPECT_EQ(refusal("Edit > Format"), "Edit > Format is a menu, not a command. Name one of its items. No input sent.");
+    EXPECT_EQ(refusal("Edit > Undo"), "Edit > Undo is unavailable in the app right now. No input sent.");
+
+    const auto picture = MenuCommand::picture(bus, MenuCommand::path(" file>SAVE "), pid);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->barTitles, (std::vector<std::string>{"File", "Edit"}));
+    EXPECT_EQ(picture->chosenBarIndex, 0);
+    ASSERT_EQ(picture->menus.size(), 1u);
+    ASSERT_EQ(picture->menus[0].items.size(), 3u);
+    EXPECT_EQ(picture->menus[0].chosen, 1);
+    EXPECT_EQ(picture->menus[0].items[1].title, "Save");
+    EXPECT_EQ(picture->menus[0].items[1].shortcut, "\xE2\x8C\x83S");
+
+    bool warned = false;
+    EXPECT_EQ(MenuCommand::choose(bus, *windows_, MenuCommand::path("File > Save"), pid, [&] { warned = true; }),
+              std::nullopt);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(output_->waitForLine("menu Save")) << output_->seen();
+    MenuCommand::choose(bus, *windows_, MenuCommand::path("Edit > Format > Bold"), pid, {});
+    EXPECT_TRUE(output_->waitForLine("menu Bold")) << output_->seen();
 }
 
 } // namespace
