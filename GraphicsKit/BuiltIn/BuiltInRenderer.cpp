@@ -57,6 +57,8 @@ BrandColor faded(const BrandColor& color, double factor) {
 
 const std::string checkMark = "\u2713";
 
+constexpr double largestTextSize = 10000;
+
 } // namespace
 
 const BrandImages& BrandImages::fernhaleStandIns() {
@@ -166,8 +168,10 @@ double BuiltInRenderer::boxWidth(const std::string& text, double size, Canvas2D&
 
 double BuiltInRenderer::fitSize(const std::vector<std::string>& lines, double size, double maxWidth,
                                 Canvas2D& canvas) const {
-    double z = size;
-    if (z <= 60)
+    // Steps of 4 from an enormous size would never end (or never move it): larger start
+    // sizes count as the largest, far beyond any frame.
+    double z = std::min(size, largestTextSize);
+    if (!(z > 60))
         return z;
     while (true) {
         if (lines.empty())
@@ -182,7 +186,7 @@ double BuiltInRenderer::fitSize(const std::vector<std::string>& lines, double si
         if (widest <= maxWidth)
             return z;
         z = z - 4;
-        if (z <= 60)
+        if (!(z > 60))
             return z;
     }
 }

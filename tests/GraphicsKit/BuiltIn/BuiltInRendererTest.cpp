@@ -383,3 +383,20 @@ TEST(BuiltInRenderer, LowerThirdPositions) {
     EXPECT_TRUE(LowerThirdPosition::isRight("right"));
     EXPECT_FALSE(LowerThirdPosition::isRight("left"));
 }
+
+// A size no frame can show still ends its fitting: it counts as 10,000, stepping down by 4.
+TEST(BuiltInRenderer, EnormousSizesFitInBoundedSteps) {
+    const BuiltInRenderer renderer = plainRenderer();
+    for (const char* json : {R"({"template":"title","lines":["Wide words"],"size":1e300})",
+                             R"({"template":"panel","lines":["Wide words"],"size":1e17,"exit":false})"}) {
+        const auto log = drawn(renderer, graphic(json), 3);
+        const auto fonts = named(log, "font");
+        ASSERT_FALSE(fonts.empty()) << json;
+        EXPECT_EQ(number(fonts.front(), 2), 10000) << json;
+        EXPECT_LE(fonts.size(), 2600u) << json;
+        EXPECT_LT(number(fonts.back(), 2), 2000) << json;
+    }
+    Graphic nan = graphic(R"({"template":"title","lines":["A"]})");
+    nan.size = std::nan("");
+    EXPECT_FALSE(drawn(renderer, nan, 3).empty());
+}
