@@ -2,6 +2,8 @@
 
 #include "DodedaZid/Compiler/MediaMath.h"
 #include "DodedaZid/Compiler/SceneCompiler.h"
+#include "DodedaZid/Compiler/TutorialPlan.h"
+#include "DodedaZid/Model/Tutorial.h"
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "DodedaZid/Model/QualityContract.h"
@@ -380,6 +382,209 @@ Pacing::ReductionResult Pacing::reduceUncovered(const std::vector<Shot>& editorS
         result.summary.savedFrames += passage.saved;
     result.summary.passages = passageCount;
     return result;
+}
+
+Pacing::SilenceStats Pacing::silenceStats(const std::vector<Shot>& shots, const std::vector<Beat>& beats,
+                                          const FrameRate& rate,
+                                          const std::map<std::string, std::vector<AnalysisSpan>>& spans,
+                                          const std::set<std::string>& exempt, const std::vector<FrameRange>& animated,
+                                          const std::vector<FrameRange>& sounds) {
+    SilenceStats stats;
+    stats.totalFrames = shots.empty() ? 0 : shots.back().outputEndFrame.value_or(0);
+    const std::int64_t total = std::max<std::int64_t>(stats.totalFrames, 0);
+    // The measure holds a flag per frame and walks every frame: a schedule beyond the
+    // assembly limit (only a damaged schedule document can be) is refused before that.
+    double walked = 0;
+    for (const auto& shot : shots)
+        walked += static_cast<double>(std::max<std::int64_t>(shot.outputFrames, 0));
+    if (!(static_cast<double>(total) / rate.value <= 14400) || !(walked / rate.value <= 14400))
+        throw StudioError("Tutorial exceeds the four-hour / 10,000-shot assembly limit.");
+    std::vector<bool> isAnimated(static_cast<std::size_t>(total), false);
+    std::vector<bool> voiced(static_cast<std::size_t>(total), false);
+    for (const auto& [s, e] : animated)
+        for (std::int64_t f = std::max<std::int64_t>(s, 0); f < std::min(e, total); ++f)
+            isAnimated[static_cast<std::size_t>(f)] = true;
+    const auto sampleOf = [&](std::int64_t frame) {
+        return jsRoundInt(static_cast<double>(rate.denominator) * static_cast<double>(frame) * 48000 /
+                          static_cast<double>(rate.numerator));
+    };
+    std::vector<FrameRange> windows;
+    for (const auto& beat : beats)
+        windows.emplace_back(beat.start(), beat.start() + beat.audioSamples);
+    windows.insert(windows.end(), sounds.begin(), sounds.end());
+    for (const auto& [m, g] : windows) {
+        std::int64_t p = jsFloorInt(static_cast<double>(rate.numerator) * static_cast<double>(m) /
+                                    (static_cast<double>(rate.denominator) * 48000)) -
+                         1;
+        for (p = std::max<std::int64_t>(p, 0); p < total; ++p) {
+            if (sampleOf(p) >= g)
+                break;
+            if (sampleOf(p + 1) > m)
+                voiced[static_cast<std::size_t>(p)] = true;
+        }
+    }
+    const double frameSeconds = static_cast<double>(rate.denominator) / static_cast<double>(rate.numerator);
+    for (const auto& shot : shots) {
+        const bool isExempt = exempt.contains(shot.sceneId);
+        const auto own = spans.find(shot.sceneId);
+        const std::vector<AnalysisSpan>* sceneSpans = own == spans.end() ? nullptr : &own->second;
+        const double step = shot.type != ShotKind::play ? 0
+                            : shot.speed ? (shot.endSeconds - shot.startSeconds) / static_cast<double>(shot.outputFrames)
+                                         : frameSeconds;
+        const std::int64_t base = shot.start();
+        for (std::int64_t i = 0; i < shot.outputFrames; ++i) {
+            const std::int64_t pos = base + i;
+            const bool inside = pos >= 0 && pos < total;
+            bool isStatic = false;
+            if (shot.type != ShotKind::graphic && !(inside && isAnimated[static_cast<std::size_t>(pos)])) {
+                if (shot.type == ShotKind::hold) {
+                    isStatic = true;
+                } else if (sceneSpans && !sceneSpans->empty()) {
+                    const double t = shot.startSeconds + step * static_cast<double>(i);
+                    const auto after = std::upper_bound(sceneSpans->begin(), sceneSpans->end(), t + 1e-9,
+                                                        [](double at, const AnalysisSpan& span) { return at < span.start; });
+                    isStatic = after != sceneSpans->begin() && t + step <= std::prev(after)->end + 1e-9;
+                }
+            }
+            const bool isVoiced = inside && voiced[static_cast<std::size_t>(pos)];
+            if (isStatic) {
+                stats.staticFrames += 1;
+                if (!isExempt && !isVoiced) {
+                    stats.silentStatic += 1;
+                    if (!stats.runs.empty() && stats.runs.back().end == pos) {
+                        SilenceRun& run = stats.runs.back();
+                        run.end = pos + 1;
+                        if (std::find(run.scenes.begin(), run.scenes.end(), shot.sceneId) == run.scenes.end())
+                            run.scenes.push_back(shot.sceneId);
+                    } else {
+                        stats.runs.push_back(SilenceRun{pos, pos + 1, shot.sceneId, {shot.sceneId}});
+                    }
+                }
+            } else if (!isExempt && !isVoiced) {
+                stats.silentMoving += 1;
+            }
+        }
+    }
+    return stats;
+}
+
+std::vector<Pacing::FrameRange> Pacing::animatedFrames(const std::vector<ResolvedOverlay>& overlays,
+                                                       const std::vector<ResolvedTransition>& transitions,
+                                                       const std::optional<ResolvedTransition>& sceneTransition) {
+    std::vector<FrameRange> ranges;
+    for (const auto& overlay : overlays)
+        ranges.emplace_back(overlay.startFrame, overlay.startFrame + overlay.frames);
+    for (const auto& transition : transitions) {
+        const std::int64_t start = transition.startFrame.value_or(0);
+        ranges.emplace_back(start, start + transition.frames);
+    }
+    if (sceneTransition)
+        ranges.emplace_back(0, sceneTransition->frames);
+    return ranges;
+}
+
+std::optional<std::vector<AnalysisSpan>> Pacing::staticSpans(const std::optional<PictureAnalysis>& analysis,
+                                                             const FrameRate& rate) {
+    if (!analysis || analysis->status != "current")
+        return std::nullopt;
+    const double frameSeconds = static_cast<double>(rate.denominator) / static_cast<double>(rate.numerator);
+    std::vector<AnalysisSpan> kept;
+    for (const auto& span : analysis->spans.value_or(std::vector<AnalysisSpan>{}))
+        if (span.kind != "wait" && span.end - span.start >= frameSeconds - 1e-9)
+            kept.push_back(span);
+    return kept;
+}
+
+AssemblyPacing Pacing::assemblyPacing(const Tutorial& tutorial, const TutorialPlan& plan, const PacingInputs& inputs) {
+    const QualityContract contract = tutorial.quality.value_or(QualityContract());
+    std::set<std::string> exempt(inputs.silentScenes.begin(), inputs.silentScenes.end());
+    exempt.insert(contract.allowDeadAirScenes.begin(), contract.allowDeadAirScenes.end());
+    AssemblyPacing pacing;
+    std::map<std::string, std::vector<AnalysisSpan>> spans;
+    for (const auto& scene : plan.scenes) {
+        if (scene.kind && *scene.kind == "title")
+            continue;
+        const auto analysis = inputs.pictureAnalysis.find(scene.sceneId);
+        if (analysis != inputs.pictureAnalysis.end() && analysis->second.status == "current")
+            spans[scene.sceneId] = *staticSpans(analysis->second, plan.rate);
+        else
+            pacing.analysisMissing.push_back(scene.sceneId);
+    }
+    std::vector<Shot> shots;
+    for (const auto& shot : plan.shots)
+        if (shot.reason != PlanEnding::reason)
+            shots.push_back(shot);
+    const std::vector<FrameRange> animated =
+        animatedFrames(plan.overlays.value_or(std::vector<ResolvedOverlay>{}),
+                       plan.transitions.value_or(std::vector<ResolvedTransition>{}), std::nullopt);
+    std::vector<FrameRange> sounds;
+    if (plan.appSound)
+        for (const auto& span : plan.appSound->audible)
+            sounds.emplace_back(span.start, span.end);
+    const SilenceStats stats = silenceStats(shots, plan.beats, plan.rate, spans, exempt, animated, sounds);
+    const double fps = plan.rate.value;
+    const double limit = contract.maxSilentStaticSeconds();
+    double longest = 0;
+    for (const auto& run : stats.runs) {
+        const double seconds = static_cast<double>(run.end - run.start) / fps;
+        longest = std::max(longest, seconds);
+        if (seconds > limit + 1e-6)
+            pacing.issues.push_back(PacingIssue{
+                "DEAD_AIR", run.sceneId, run.scenes, static_cast<double>(run.start) / fps,
+                static_cast<double>(run.end) / fps, seconds,
+                jsToFixed(seconds, 2) + " s of silent, unchanging picture at " +
+                    studioTime(static_cast<double>(run.start) / fps, true) + "\u2013" +
+                    studioTime(static_cast<double>(run.end) / fps, true) +
+                    (run.scenes.size() > 1 ? " across a scene join" : "") + " (limit " + jsNumberString(limit) + " s)."});
+    }
+    if (!plan.beats.empty() && !plan.scenes.empty() && !exempt.contains(plan.scenes.front().sceneId)) {
+        const Beat* first = &plan.beats.front();
+        for (const auto& beat : plan.beats)
+            if (beat.start() < first->start())
+                first = &beat;
+        const double t = static_cast<double>(first->start()) / 48000;
+        const double opening = contract.maxOpeningSilenceSeconds();
+        if (t > opening + 1e-6)
+            pacing.issues.push_back(PacingIssue{"OPENING_SILENCE", plan.scenes.front().sceneId, std::nullopt, 0, t, t,
+                                                "The first narration starts at " + studioTime(t, true) + " (limit " +
+                                                    jsNumberString(opening) + " s)."});
+    }
+    pacing.longestSilentStaticSeconds = longest;
+    pacing.totalSilentStaticSeconds = static_cast<double>(stats.silentStatic) / fps;
+    pacing.silentMovingSeconds = static_cast<double>(stats.silentMoving) / fps;
+    pacing.frozenShare =
+        stats.totalFrames > 0 ? static_cast<double>(stats.staticFrames) / static_cast<double>(stats.totalFrames) : 0;
+    return pacing;
+}
+
+std::optional<JSONObject> Pacing::silenceSummary(const ScenePlan& plan, const std::optional<PictureAnalysis>& analysis,
+                                                 bool exempt) {
+    if (plan.shots.empty())
+        return std::nullopt;
+    std::map<std::string, std::vector<AnalysisSpan>> spans;
+    if (auto found = staticSpans(analysis, plan.rate))
+        spans[plan.sceneId] = std::move(*found);
+    std::set<std::string> exempted;
+    if (exempt)
+        exempted.insert(plan.sceneId);
+    const SilenceStats stats = silenceStats(plan.shots, plan.beats, plan.rate, spans, exempted,
+                                            animatedFrames(plan.overlays, {}, plan.transition), {});
+    const double fps = plan.rate.value;
+    double longest = 0;
+    for (const auto& run : stats.runs)
+        longest = std::max(longest, static_cast<double>(run.end - run.start) / fps);
+    JSONObject summary;
+    summary.set("analysis", JSONValue(plan.sceneKind && *plan.sceneKind == "title"
+                                          ? std::string("graphic")
+                                          : (analysis ? analysis->status : std::string("missing"))));
+    summary.set("exempt", JSONValue(exempt));
+    summary.set("longestSilentStaticSeconds", JSONValue(longest));
+    summary.set("totalSilentStaticSeconds", JSONValue(static_cast<double>(stats.silentStatic) / fps));
+    summary.set("silentMovingSeconds", JSONValue(static_cast<double>(stats.silentMoving) / fps));
+    summary.set("frozenShare", JSONValue(stats.totalFrames > 0 ? static_cast<double>(stats.staticFrames) /
+                                                                     static_cast<double>(stats.totalFrames)
+                                                               : 0.0));
+    return summary;
 }
 
 } // namespace DodedaZid

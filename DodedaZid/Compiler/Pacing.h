@@ -4,14 +4,21 @@
 #include "DodedaZid/Compiler/FrameRate.h"
 #include "DodedaZid/Compiler/MediaFacts.h"
 #include "DodedaZid/Compiler/Plan.h"
+#include "DodedaZid/Compiler/PlanAssembly.h"
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace DodedaZid {
 class QualityContract;
 class SceneEdit;
+struct Tutorial;
+struct TutorialPlan;
 } // namespace DodedaZid
 
 namespace DodedaZid::Pacing {
@@ -52,5 +59,48 @@ ReductionResult reduceUncovered(const std::vector<Shot>& editorShots, const std:
 std::vector<AnalysisSpan> normalizeSpans(const std::vector<std::pair<double, double>>& still,
                                          const std::vector<std::pair<double, double>>& wait,
                                          const std::vector<std::pair<double, double>>& reading, double minSeconds);
+
+// --- Silence in a schedule ---
+
+// A run of consecutive silent, unchanging output frames.
+struct SilenceRun {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::string sceneId;
+    std::vector<std::string> scenes;
+    bool operator==(const SilenceRun&) const = default;
+};
+
+struct SilenceStats {
+    std::int64_t totalFrames = 0;
+    std::vector<SilenceRun> runs;
+    std::int64_t silentStatic = 0;
+    std::int64_t silentMoving = 0;
+    std::int64_t staticFrames = 0;
+    bool operator==(const SilenceStats&) const = default;
+};
+
+using FrameRange = std::pair<std::int64_t, std::int64_t>;
+
+// Classifies every output frame as voiced (under a beat or a sound window) or silent and
+// as static (a held frame, or a played frame inside a static span of its scene, unless an
+// overlay or transition animates it) or moving. A schedule of more frames than the
+// four-hour assembly limit is refused with StudioError.
+SilenceStats silenceStats(const std::vector<Shot>& shots, const std::vector<Beat>& beats, const FrameRate& rate,
+                          const std::map<std::string, std::vector<AnalysisSpan>>& spans,
+                          const std::set<std::string>& exempt, const std::vector<FrameRange>& animated,
+                          const std::vector<FrameRange>& sounds);
+// The frames an overlay or a transition animates.
+std::vector<FrameRange> animatedFrames(const std::vector<ResolvedOverlay>& overlays,
+                                       const std::vector<ResolvedTransition>& transitions,
+                                       const std::optional<ResolvedTransition>& sceneTransition);
+// The spans of a current analysis that make a frame static (no waits, none shorter than a frame).
+std::optional<std::vector<AnalysisSpan>> staticSpans(const std::optional<PictureAnalysis>& analysis,
+                                                     const FrameRate& rate);
+// The pacing report of an assembled tutorial: dead air beyond the contract and a late first voice.
+AssemblyPacing assemblyPacing(const Tutorial& tutorial, const TutorialPlan& plan, const PacingInputs& inputs);
+// The silence measures of one scene schedule; none without shots.
+std::optional<JSONObject> silenceSummary(const ScenePlan& plan, const std::optional<PictureAnalysis>& analysis,
+                                         bool exempt);
 
 } // namespace DodedaZid::Pacing
