@@ -2,6 +2,7 @@
 // A take made by a speech provider or handed in, after decoding and processing, before it
 // is stored: canonical samples with their word timings and the facts of how they were made.
 #include "VudodUro/JSON/JSValue.h"
+#include "VudodUro/Synthesis/VoiceProvider.h"
 #include "VudodUro/Timing/WordTimings.h"
 
 #include <cstdint>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace VudodUro {
-
-struct SynthesisDiagnostics {
-    // The provider's request identifier.
-    std::optional<std::string> requestId;
-    std::optional<double> reportedCredits;
-    std::int64_t characters = 0;
-    std::optional<std::string> model;
-    bool operator==(const SynthesisDiagnostics&) const = default;
-};
 
 struct GeneratedVoice {
     // The provider's raw value ("elevenlabs"), or the origin of an import ("agent-import").

@@ -1,0 +1,14 @@
+#pragma once
+// Base64 of RFC 4648: the standard alphabet with "=" padding, nothing else tolerated.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace PlatformKit {
+
+// The bytes, or none when the text is not whole groups of four alphabet characters with
+// padding only at the end.
+std::optional<std::vector<std::uint8_t>> base64Decoded(std::string_view text);
+
+} // namespace PlatformKit
