@@ -40,14 +40,35 @@ void SerialQueue::sync(std::function<void()> work) {
     finished.get();
 }
 
+void SerialQueue::asyncAfter(std::chrono::nanoseconds delay, std::function<void()> work) {
+    {
+        std::lock_guard guard(lock_);
+        delayed_.emplace(std::chrono::steady_clock::now() + delay, std::move(work));
+    }
+    ready_.notify_one();
+}
+
 void SerialQueue::run(std::stop_token stop) {
     for (;;) {
         std::function<void()> next;
         {
             std::unique_lock guard(lock_);
-            ready_.wait(guard, stop, [&] { return !work_.empty(); });
-            if (work_.empty())
-                return; // stopped, and nothing is left to do
+            for (;;) {
+                // Delayed work that is due joins the queue in the order of its times.
+                const auto now = std::chrono::steady_clock::now();
+                while (!delayed_.empty() && delayed_.begin()->first <= now) {
+                    work_.push_back(std::move(delayed_.begin()->second));
+                    delayed_.erase(delayed_.begin());
+                }
+                if (!work_.empty())
+                    break;
+                if (stop.stop_requested())
+                    return; // stopped, and nothing is left to do
+                if (delayed_.empty())
+                    ready_.wait(guard, stop, [&] { return !work_.empty(); });
+                else
+                    ready_.wait_until(guard, stop, delayed_.begin()->first, [&] { return !work_.empty(); });
+            }
             next = std::move(work_.front());
             work_.pop_front();
         }

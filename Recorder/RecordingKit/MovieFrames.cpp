@@ -584,8 +584,11 @@ struct MovieFrameWriter::State {
     }
 };
 
-MovieFrameWriter::MovieFrameWriter(std::filesystem::path movie)
-    : movie_(std::move(movie)), state_(std::make_unique<State>()) {}
+MovieFrameWriter::MovieFrameWriter(std::filesystem::path movie, MovieWriterOptions options)
+    : movie_(std::move(movie)), options_(options), state_(std::make_unique<State>()) {
+    if (options_.timescale < 1)
+        options_.timescale = 1'000'000'000;
+}
 
 MovieFrameWriter::~MovieFrameWriter() {
     cancel();
@@ -675,8 +678,15 @@ void MovieFrameWriter::start() {
     if (!s.encoder)
         throw RecordingError::io("The movie has no video input.");
     const std::filesystem::path folder = movie_.parent_path().empty() ? "." : movie_.parent_path();
-    removeAbandoned(folder);
-    s.file.fd = createTemporary(folder, movie_, s.temporary);
+    if (options_.fragmented) {
+        s.file.fd = PlatformKit::FileDescriptor(
+            ::open(movie_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!s.file.fd.isOpen())
+            throw PlatformKit::SystemError("Could not create " + movie_.string(), errno);
+    } else {
+        removeAbandoned(folder);
+        s.file.fd = createTemporary(folder, movie_, s.temporary);
+    }
     s.created = true;
 
     if (const int result = avformat_alloc_output_context2(&s.format, nullptr, "mov", nullptr); result < 0)
@@ -695,7 +705,7 @@ void MovieFrameWriter::start() {
     s.stream = avformat_new_stream(s.format, nullptr);
     if (!s.stream)
         throw RecordingError::io("Cannot add the video track to the movie.");
-    s.stream->time_base = nanosecond;
+    s.stream->time_base = {1, options_.timescale};
     if (const int result = avcodec_parameters_from_context(s.stream->codecpar, s.encoder.get()); result < 0)
         s.fail("Cannot describe the video track", result);
     const char* tag = s.settings.codec == RecordingCodec::hevc   ? "hvc1"
@@ -704,8 +714,14 @@ void MovieFrameWriter::start() {
     s.stream->codecpar->codec_tag = MKTAG(tag[0], tag[1], tag[2], tag[3]);
 
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movie_timescale", "1000000000", 0);
-    av_dict_set(&options, "video_track_timescale", "1000000000", 0);
+    const std::string timescale = std::to_string(options_.timescale);
+    av_dict_set(&options, "movie_timescale", timescale.c_str(), 0);
+    av_dict_set(&options, "video_track_timescale", timescale.c_str(), 0);
+    if (options_.fragmented) {
+        // An empty index first, then each fragment with its own index as it is complete.
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set_int(&options, "frag_duration", std::max<std::int64_t>(options_.fragmentSeconds, 1) * 1000000, 0);
+    }
     const int result = avformat_write_header(s.format, &options);
     av_dict_free(&options);
     if (result < 0)
@@ -790,7 +806,8 @@ void MovieFrameWriter::finish(std::int64_t end) {
         if (::fsync(s.file.fd.get()) != 0)
             throw PlatformKit::SystemError("Could not write " + movie_.string(), errno);
         // Complete: it takes its name, unless that name has been taken meanwhile.
-        PlatformKit::renameExclusively(s.temporary, movie_);
+        if (!options_.fragmented)
+            PlatformKit::renameExclusively(s.temporary, movie_);
         s.finished = true;
         s.file.fd.reset();
         const std::filesystem::path folder = movie_.parent_path().empty() ? "." : movie_.parent_path();
@@ -805,11 +822,26 @@ void MovieFrameWriter::finish(std::int64_t end) {
     }
 }
 
+bool MovieFrameWriter::isReadyForMoreMediaData() const {
+    State& s = *state_;
+    const std::lock_guard guard(s.lock);
+    return s.worker.joinable() && !s.failure && s.queue.size() < State::queueLength;
+}
+
 void MovieFrameWriter::cancel() {
     State& s = *state_;
     s.stop();
     if (s.finished || !s.created)
         return;
+    if (options_.fragmented) {
+        // What was written stays: the fragments before the last whole one are readable.
+        if (s.io)
+            avio_flush(s.io);
+        s.file.fd.reset();
+        s.created = false;
+        s.headerWritten = false;
+        return;
+    }
     ::unlink(s.temporary.c_str());
     s.file.fd.reset();
     s.created = false;

@@ -65,13 +65,27 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// How a movie is laid out while it is written.
+struct MovieWriterOptions {
+    // Written under its own name from the start (created exclusively with mode 0600, never
+    // over a file) in fragments of about fragmentSeconds, each readable once written: a
+    // movie whose writing stops early (a killed process, a cancelled scene) stays on disk,
+    // readable up to its last whole fragment. Otherwise the movie is written into a hidden
+    // temporary file and takes its name only once complete.
+    bool fragmented = false;
+    std::int64_t fragmentSeconds = 2;
+    // Units per second of the movie's and its track's times.
+    int timescale = 1'000'000'000;
+};
+
 // Writes a movie into a hidden temporary file beside it (".unfinished-<random>.mov",
 // created exclusively with mode 0600 and kept locked while it is written) and gives it
 // its name only once it is complete, never over an existing file. A temporary that a
 // killed process left behind is unlocked, and the next writer in that folder removes it.
+// A fragmented movie is written in place instead (MovieWriterOptions).
 class MovieFrameWriter {
 public:
-    explicit MovieFrameWriter(std::filesystem::path movie);
+    explicit MovieFrameWriter(std::filesystem::path movie, MovieWriterOptions options = {});
     // An unfinished movie is discarded.
     ~MovieFrameWriter();
     MovieFrameWriter(const MovieFrameWriter&) = delete;
@@ -96,11 +110,15 @@ public:
     void append(PixelPicture&& picture, std::int64_t pts);
     // The same with a copy of the picture.
     void append(const PixelPicture& picture, std::int64_t pts);
+    // Whether append would take a picture without waiting: the encoder's short queue has
+    // room and no frame has failed.
+    bool isReadyForMoreMediaData() const;
     // Ends the movie at `end`, which the last frame lasts up to, and moves it to its name.
     // Throws RecordingError io, and PlatformKit::SystemError when the name cannot be given
     // (EEXIST when it is taken); the temporary file is then removed.
     void finish(std::int64_t end);
-    // Removes the unfinished movie; nothing once finished.
+    // Removes the unfinished movie (a fragmented one keeps what was written); nothing once
+    // finished.
     void cancel();
 
     const std::filesystem::path& movie() const { return movie_; }
@@ -111,6 +129,7 @@ public:
 private:
     struct State;
     std::filesystem::path movie_;
+    MovieWriterOptions options_;
     std::unique_ptr<State> state_;
 };
 
