@@ -1,5 +1,8 @@
 #include "DodedaZid/Alignment/TimingHints.h"
+#include "DodedaZid/Compiler/AnnotationCompiler.h"
 #include "DodedaZid/Compiler/DeepStack.h"
+#include "DodedaZid/Compiler/FramingResolution.h"
+#include "DodedaZid/Compiler/ResolvedCanvas.h"
 #include "DodedaZid/Compiler/MediaMath.h"
 #include "DodedaZid/Compiler/Pacing.h"
 #include "DodedaZid/Compiler/SceneCompileInput.h"
@@ -1058,6 +1061,134 @@ private:
     }
 
     // --- Phase 10 ---
+    FramingCompiler::ShownTake shown(const Take& take, const SourceMedia& source) const {
+        FramingCompiler::ShownTake result;
+        result.take = take;
+        result.sourceId = source.path().value_or(take.path);
+        if (const auto facts = input_.framingFacts.find(take.id); facts != input_.framingFacts.end())
+            result.facts = facts->second;
+        const auto side = [&](const std::optional<JSONValue>& value, std::int64_t fromFacts,
+                              std::int64_t fallback) -> std::int64_t {
+            if (value)
+                if (const auto whole = value->safeIntegerValue())
+                    return *whole;
+            return result.facts ? fromFacts : fallback;
+        };
+        result.width = side(source.width(), result.facts ? result.facts->width : 0, 1920);
+        result.height = side(source.height(), result.facts ? result.facts->height : 0, 1080);
+        return result;
+    }
+
+    ResolvedFraming::VideoSize videoSize() const {
+        if (input_.videoSize)
+            return {input_.videoSize->width, input_.videoSize->height};
+        const auto side = [](const std::optional<JSONValue>& value) {
+            return value ? value->safeIntegerValue() : std::nullopt;
+        };
+        const auto width = side(input_.source->width());
+        const auto height = side(input_.source->height());
+        if (width && height)
+            return {*width, *height};
+        return {1920, 1080};
+    }
+
+    // The scene's camera: its own framing, or an automatic one from the person's framing
+    // picture, with the agent's camera edits laid over it; then its annotations.
+    void frame(ScenePlan& plan) {
+        const std::optional<FramingPicture> picture =
+            tutorial_.output.framing ? tutorial_.output.framing->picture() : std::nullopt;
+        const FramingCompiler::ShownTake selected = shown(take_, *input_.source);
+        FramingCompiler::ShownTakes others;
+        for (const auto& [id, other] : input_.otherTakes)
+            others.emplace(id, shown(other.take, other.source));
+        std::optional<Framing> automatic;
+        if (!scene_.framing && picture) {
+            if (input_.framingFacts.contains(take_.id)) {
+                if (!picture->zoom)
+                    automatic = Framing();
+                else if (input_.plannedAutomaticFraming)
+                    automatic = input_.plannedAutomaticFraming;
+            } else if (input_.clipOnCanvas) {
+                automatic = Framing();
+            }
+        }
+        std::optional<Framing> framing = automatic ? automatic : scene_.framing;
+        std::vector<std::int64_t> origins;
+        const std::optional<CameraEdits> edits = scene_.cameraEdits();
+        if (!scene_.framing && edits && framing) {
+            FramingCompiler::Layered layered = FramingCompiler::layered(*framing, *edits, plan, selected, others);
+            framing = layered.framing;
+            automatic = layered.framing;
+            origins = std::move(layered.origins);
+        }
+        const std::vector<SceneAnnotation> marks = scene_.annotations.value_or(std::vector<SceneAnnotation>{});
+        if (!framing) {
+            if (!marks.empty())
+                warnings_.push_back("The scene's " +
+                                    (marks.size() == 1 ? std::string("annotation is")
+                                                       : std::to_string(marks.size()) + " annotations are") +
+                                    " not drawn: annotations need a framed scene. Give the scene a framing, or frame the "
+                                    "tutorial's scenes (output.framing \"auto\").");
+            return;
+        }
+        const Framing shownFramed = shownFraming(*framing, picture, scene_.hidesPointer());
+        const bool originsMatch = !origins.empty() && origins.size() == shownFramed.shots.size();
+        std::vector<CameraEdits::Off> off;
+        std::set<std::int64_t> agentShots;
+        if (originsMatch) {
+            off = edits->off;
+            for (std::size_t i = 0; i < origins.size(); ++i)
+                if (origins[i] < 0)
+                    agentShots.insert(static_cast<std::int64_t>(i));
+        }
+        const std::vector<FramingPicture::ZoomOff> zoomsOff =
+            picture ? picture->zoomsOffForScene(scene_.id) : std::vector<FramingPicture::ZoomOff>{};
+        FramingCompiler::Resolution resolution =
+            FramingCompiler::resolve(shownFramed, plan, selected, others, videoSize(), input_.brandCanvas, zoomsOff,
+                                     input_.cameraJoin, marks, off, agentShots);
+        ResolvedFraming resolved = std::move(resolution.framing);
+        std::vector<std::string> framingWarnings = std::move(resolution.warnings);
+        if (automatic) {
+            resolved.source = "auto";
+            resolved.automatic = automatic;
+            if (originsMatch)
+                resolved.shotOrigins = origins;
+        }
+        if (!marks.empty()) {
+            const JSONValue* style = input_.brandCanvas ? (*input_.brandCanvas)["annotations"] : nullptr;
+            const JSONObject* styleObject = style ? style->objectValue() : nullptr;
+            const JSONValue* motion = styleObject ? (*styleObject)["motion"] : nullptr;
+            const std::string motionWord = motion && motion->stringValue() ? *motion->stringValue() : "draw";
+            std::vector<FramingCompiler::ShownTake> takes{selected};
+            for (const auto& shot : plan.shots)
+                for (const auto& [id, other] : others)
+                    if (other.sourceId == shot.sourceId && other.sourceId != selected.sourceId &&
+                        std::none_of(takes.begin(), takes.end(),
+                                     [&](const auto& take) { return take.sourceId == other.sourceId; }))
+                        takes.push_back(other);
+            const AnnotationCompiler::Timing timing =
+                AnnotationCompiler::resolve(scene_, plan, resolved, takes, motionWord);
+            const bool allOff = !tutorial_.output.annotations.value_or(true);
+            for (const auto& annotation : timing.annotations) {
+                const bool isOff =
+                    allOff || std::any_of(tutorial_.output.annotationsOff.begin(), tutorial_.output.annotationsOff.end(),
+                                          [&](const auto& entry) {
+                                              return entry.scene == scene_.id && entry.annotation == annotation.id;
+                                          });
+                (isOff ? resolved.annotationsOff : resolved.annotations).push_back(annotation);
+            }
+            if (!resolved.annotations.empty())
+                resolved.annotationStyle = styleObject ? *styleObject : JSONObject{{"motion", JSONValue("draw")}};
+            for (const auto& finding : timing.findings) {
+                resolved.findings.push_back(finding);
+                resolved.warnings.push_back(finding.message);
+                framingWarnings.push_back(finding.message);
+            }
+        }
+        plan.framing = std::move(resolved);
+        warnings_.insert(warnings_.end(), framingWarnings.begin(), framingWarnings.end());
+    }
+
     ScenePlan plan() {
         JSONObject output = OutputProfile::object(tutorial_.output, scene_.id);
         output.set("sampleRate", JSONValue(48000.0));
@@ -1093,6 +1224,7 @@ private:
         plan.captureBefore = take_.startingState.empty() ? scene_.requiredState : take_.startingState;
         plan.captureAfter = take_.endingState.empty() ? scene_.resultState : take_.endingState;
         plan.overlays = resolveOverlays(scene_, beats_, rate_, total_, warnings_, fixedOverlayStarts_);
+        frame(plan);
         if (scene_.privateAreas && !scene_.privateAreas->empty() && tutorial_.output.blacksOut()) {
             std::map<std::string, std::string> shown;
             for (const auto& shot : shots_) {

@@ -337,3 +337,35 @@ TEST(TitleSceneCompile, NarrationFollowsTheLeadAndGapAndTheGraphicLastsAsLong) {
     EXPECT_EQ(failure([&] { SceneCompiler::compileTitleScene(input.tutorial, input.scene, input.voices); }),
               "Not a title scene.");
 }
+
+TEST(SceneCompile, TheCameraIsTheScenesOwnOrTheAutomaticOne) {
+    SceneCompileInput input = fixtureInput();
+    // Without a framing choice and a framing of its own, a scene has no camera, and its
+    // annotation is not drawn.
+    input.scene.annotations = std::vector<SceneAnnotation>{SceneAnnotation::fromJSON(
+        parse(R"({"id": "a1", "type": "box", "target": {"rect": [10, 10, 100, 40]}, "at": {"seconds": 1}})"),
+        "$")};
+    const ScenePlan bare = SceneCompiler::compileScene(input);
+    EXPECT_FALSE(bare.framing);
+    ASSERT_EQ(bare.warnings.size(), 1u);
+    EXPECT_EQ(bare.warnings[0], "The scene's annotation is not drawn: annotations need a framed scene. Give the scene a "
+                                "framing, or frame the tutorial's scenes (output.framing \"auto\").");
+
+    // Its own framing is resolved over its shots.
+    input.scene.annotations.reset();
+    input.scene.framing = Framing();
+    const ScenePlan own = SceneCompiler::compileScene(input);
+    ASSERT_TRUE(own.framing);
+    EXPECT_FALSE(own.framing->source);
+    EXPECT_EQ(own.framing->video, (ResolvedFraming::VideoSize{1920, 1080}));
+
+    // With "auto" and framing facts, the camera planner's framing is used and marked automatic.
+    input.scene.framing.reset();
+    input.tutorial.output.framing = OutputFraming::fromJSON(JSONValue("auto"), "$.output.framing");
+    input.framingFacts.emplace("take-1", TakeFraming(1920, 1080, 1.0, std::nullopt, std::nullopt, {}, {}));
+    input.plannedAutomaticFraming = Framing();
+    const ScenePlan automatic = SceneCompiler::compileScene(input);
+    ASSERT_TRUE(automatic.framing);
+    EXPECT_EQ(*automatic.framing->source, "auto");
+    EXPECT_TRUE(automatic.framing->automatic);
+}
