@@ -259,6 +259,37 @@ ElevenLabsProvider::Result ElevenLabsProvider::parse(const HTTPResponse& respons
     return result;
 }
 
+HTTPRequest ElevenLabsProvider::addFromRulesRequest(const PronunciationGlossary& glossary, const APIKey& key) const {
+    HTTPRequest http;
+    http.method = "POST";
+    http.url = addressAppending(baseURL, "v1/pronunciation-dictionaries/add-from-rules", {});
+    key.withSecret([&](std::string_view secret) { http.headers["xi-api-key"] = std::string(secret); });
+    http.headers["Content-Type"] = "application/json";
+    http.body = ProviderHTTP::json(glossary.addFromRulesBody());
+    http.timeout = 60;
+    return http;
+}
+
+PronunciationDictionaryLocator ElevenLabsProvider::createDictionary(const PronunciationGlossary& glossary,
+                                                                    std::stop_token stop) const {
+    const APIKey key = keys->requireKey(KeyProvider::elevenLabs);
+    const HTTPResponse response = ProviderExchange::send(*transport, addFromRulesRequest(glossary, key), key, stop);
+    if (!response.isSuccess())
+        ProviderExchange::refuse("ElevenLabs", response, key, 1000);
+    JSValue document;
+    try {
+        document = JSONParser::parse(response.body);
+    } catch (const JSONParseError&) {
+    }
+    const JSValue* id = document.isObject() ? document["id"] : nullptr;
+    if (!id || !id->isString() || id->stringValue()->empty())
+        throw VudodUroError::invalidResponse("ElevenLabs did not return a dictionary id. tutorial.json was not changed.");
+    const JSValue* version = document["version_id"];
+    return PronunciationDictionaryLocator{*id->stringValue(),
+                                          version && version->isString() ? std::optional(*version->stringValue()) : std::nullopt,
+                                          glossary.name};
+}
+
 SynthesizedSpeech ElevenLabsProvider::synthesize(const SynthesisRequest& request, std::stop_token stop) const {
     const auto& voiceSettings = settings<ElevenLabsVoiceSettings>(request);
     const APIKey key = keys->requireKey(KeyProvider::elevenLabs);

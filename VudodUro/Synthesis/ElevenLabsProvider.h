@@ -72,6 +72,12 @@ public:
     // refused page fails the whole listing; an unreadable page ends it.
     std::vector<Voice> listVoices(int maximumPages, std::stop_token stop = {}) const;
 
+    // Uploads the glossary as a new pronunciation dictionary and returns its locator (with
+    // the glossary's name). Throws invalidResponse "ElevenLabs did not return a dictionary
+    // id. tutorial.json was not changed." when the answer names none.
+    PronunciationDictionaryLocator createDictionary(const PronunciationGlossary& glossary, std::stop_token stop = {}) const;
+    HTTPRequest addFromRulesRequest(const PronunciationGlossary& glossary, const APIKey& key) const;
+
     // The voice's description when it is short (at most 80 characters), else its labels.
     static std::optional<std::string> detail(const JSValue& voice);
     static std::optional<std::string> previewURL(const JSValue& voice);

@@ -5,6 +5,7 @@
 #include "VudodUro/Audio/EncodedAudio.h"
 #include "VudodUro/JSON/JSValue.h"
 #include "VudodUro/Synthesis/ElevenLabsVoiceSettings.h"
+#include "VudodUro/Synthesis/Pronunciation.h"
 #include "VudodUro/Timing/WordTimings.h"
 #include "VudodUro/VudodUroError.h"
 
@@ -41,18 +42,6 @@ struct VoiceSettings {
     std::variant<ElevenLabsVoiceSettings, KokoroVoiceSettings, QwenVoiceSettings> value;
     VoiceProviderID provider() const;
     bool operator==(const VoiceSettings&) const = default;
-};
-
-// An ElevenLabs pronunciation dictionary at a version.
-struct PronunciationDictionaryLocator {
-    std::string id;
-    std::optional<std::string> versionId;
-    bool operator==(const PronunciationDictionaryLocator&) const = default;
-};
-
-struct PronunciationOptions {
-    std::vector<PronunciationDictionaryLocator> dictionaries;
-    bool operator==(const PronunciationOptions&) const = default;
 };
 
 struct SynthesisRequest {

@@ -235,6 +235,70 @@ TEST(ElevenLabsSpeech, RefusalsAndWrongSettings) {
     EXPECT_EQ(service.requests().size(), 1u);
 }
 
+TEST(PronunciationGlossaries, DocumentRules) {
+    const auto glossary = PronunciationGlossary::fromJSON(JSONParser::parse(
+        R"({"name":"  Terms  ","description":"","rules":[{"text":"kubectl","alias":"cube control"},)"
+        R"({"text":"SQL","alias":"sequel","caseSensitive":false,"wordBoundaries":false}]})"));
+    EXPECT_EQ(glossary.name, "  Terms  ");
+    EXPECT_EQ(glossary.rules.at(0), (PronunciationRule{"kubectl", "cube control", true, true}));
+    EXPECT_EQ(jsonString(glossary.addFromRulesBody()),
+              R"({"name":"  Terms  ","rules":[{"type":"alias","string_to_replace":"kubectl","alias":"cube control",)"
+              R"("case_sensitive":true,"word_boundaries":true},{"type":"alias","string_to_replace":"SQL","alias":"sequel",)"
+              R"("case_sensitive":false,"word_boundaries":false}]})");
+    const std::string rule = R"({"text":"a","alias":"b"})";
+    std::string thousand = "[";
+    for (int i = 0; i < 1000; ++i)
+        thousand += (i ? "," : "") + rule;
+    EXPECT_NO_THROW(PronunciationGlossary::fromJSON(JSONParser::parse(R"({"name":"n","rules":)" + thousand + "]}")));
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"[]", "Glossary must be a JSON object."},
+        {R"({"version":1})", "Unsupported glossary field: version"},
+        {R"({"name":"   ","rules":[)" + rule + "]}", "Glossary needs a name (at most 300 characters)."},
+        {R"({"name":")" + std::string(301, 'n') + R"(","rules":[)" + rule + "]}", "Glossary needs a name (at most 300 characters)."},
+        {R"({"name":"n","description":null,"rules":[)" + rule + "]}", "Glossary description must be text."},
+        {R"({"name":"n","rules":[]})", "Glossary needs 1\u20131000 rules."},
+        {R"({"name":"n","rules":)" + thousand + "," + rule + "]}", "Glossary needs 1\u20131000 rules."},
+        {R"({"name":"n","rules":[5]})", "Each rule must be an object."},
+        {R"({"name":"n","rules":[{"text":"a","alias":"b","casesensitive":true}]})", "Unsupported rule field: casesensitive"},
+        {R"({"name":"n","rules":[{"text":"a","alias":" "}]})", "Each rule needs text and alias."},
+        {R"({"name":"n","rules":[{"text":"a","alias":"b","caseSensitive":"yes"}]})", "Rule caseSensitive must be true or false."},
+    };
+    for (const auto& [json, message] : refusals)
+        EXPECT_EQ(invalid([&] { PronunciationGlossary::fromJSON(JSONParser::parse(json)); }), message) << json.substr(0, 60);
+
+    const std::vector<PronunciationDictionaryLocator> three = {{"a", std::nullopt, "One"}, {"b", "1", "Two"}, {"c", std::nullopt, std::nullopt}};
+    const auto replaced = PronunciationGlossary::applyLocator(three, "One", "z", "");
+    EXPECT_EQ(replaced.back(), (PronunciationDictionaryLocator{"z", std::nullopt, "One"}));
+    EXPECT_EQ(replaced.size(), 3u);
+    EXPECT_EQ(invalid([&] { PronunciationGlossary::applyLocator(three, "Four", "z", "v"); }),
+              "A tutorial can use at most three pronunciation dictionaries. Remove one from tutorial.json first.");
+    EXPECT_EQ(jsonString(replaced.back().jsonValue()), R"({"id":"z","name":"One"})");
+    EXPECT_EQ(PronunciationDictionaryLocator::fromJSON(JSONParser::parse(R"({"id":"","versionId":3})")),
+              (PronunciationDictionaryLocator{"", std::nullopt, std::nullopt}));
+}
+
+TEST(ElevenLabsDictionaries, CreatedFromAGlossary) {
+    const auto glossary = PronunciationGlossary::fromJSON(JSONParser::parse(R"({"name":"Terms","rules":[{"text":"a","alias":"b"}]})"));
+    SpeechService service;
+    service.answer = [](const auto&) { return makeResponse(http::status::ok, R"({"id":"dict-1","version_id":""})"); };
+    auto provider = service.provider("/api");
+    EXPECT_EQ(provider.createDictionary(glossary), (PronunciationDictionaryLocator{"dict-1", "", "Terms"}));
+    const auto sent = service.requests().at(0);
+    EXPECT_EQ(std::string(sent.target()), "/api/v1/pronunciation-dictionaries/add-from-rules");
+    EXPECT_EQ(sent.body(), jsonString(glossary.addFromRulesBody()));
+    service.answer = [](const auto&) { return makeResponse(http::status::ok, R"({"id":"dict-2"})"); };
+    EXPECT_EQ(provider.createDictionary(glossary).versionId, std::nullopt);
+    for (const char* body : {R"({"id":""})", "nope", "[1]"}) {
+        service.answer = [&](const auto&) { return makeResponse(http::status::ok, body); };
+        EXPECT_EQ(invalid([&] { provider.createDictionary(glossary); }),
+                  "ElevenLabs did not return a dictionary id. tutorial.json was not changed.");
+    }
+    service.answer = [](const auto&) { return makeResponse(http::status::bad_request, std::string(secret) + std::string(2000, 'y')); };
+    const std::string refused = invalid([&] { provider.createDictionary(glossary); });
+    EXPECT_EQ(refused.rfind("ElevenLabs 400: [redacted key]yyy", 0), 0u) << refused.substr(0, 60);
+    EXPECT_LT(refused.size(), 1100u);
+}
+
 TEST(NarrationMarks, PlainTextSpansAndRuns) {
     const auto parsed = NarrationMarkup::parse("Walk to the <voice lang='de'>Bahnhof</voice> now.");
     EXPECT_EQ(parsed.plain, "Walk to the Bahnhof now.");
