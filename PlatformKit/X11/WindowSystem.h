@@ -53,6 +53,9 @@ struct SystemWindow {
     bool viewable = false;
     // The client area in root coordinates (without the window manager's frame).
     ScreenRect frame;
+    // The client area with the window manager's frame around it (_NET_FRAME_EXTENTS); the
+    // client area when the window has no frame.
+    ScreenRect outerFrame;
     // WM_TRANSIENT_FOR: the window this one is a dialog of.
     std::optional<std::uint32_t> transientFor;
     // WM_NORMAL_HINTS minimum and maximum size, when the client sets them.

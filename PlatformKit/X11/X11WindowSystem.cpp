@@ -283,7 +283,8 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t position;
-        xcb_get_property_cookie_t pid, netName, name, windowClass, appID, types, states, transient, hints, opacity;
+        xcb_get_property_cookie_t pid, netName, name, windowClass, appID, types, states, transient, hints, opacity,
+            frameExtents;
         xcb_res_query_client_ids_cookie_t owner;
         bool askedOwner = false;
     };
@@ -304,6 +305,7 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
         k.transient = xcb_get_property(c.xcb, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
         k.hints = xcb_get_property(c.xcb, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
         k.opacity = xcb_get_property(c.xcb, 0, window, c.windowOpacity, XCB_ATOM_CARDINAL, 0, 1);
+        k.frameExtents = xcb_get_property(c.xcb, 0, window, c.ewmh._NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 0, 4);
         if (c.hasRes) {
             xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             k.owner = xcb_res_query_client_ids(c.xcb, 1, &spec);
@@ -332,6 +334,7 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
         Reply<xcb_get_property_reply_t> transient(xcb_get_property_reply(c.xcb, k.transient, nullptr));
         Reply<xcb_get_property_reply_t> hints(xcb_get_property_reply(c.xcb, k.hints, nullptr));
         Reply<xcb_get_property_reply_t> opacity(xcb_get_property_reply(c.xcb, k.opacity, nullptr));
+        Reply<xcb_get_property_reply_t> frameExtents(xcb_get_property_reply(c.xcb, k.frameExtents, nullptr));
         Reply<xcb_res_query_client_ids_reply_t> owner(
             k.askedOwner ? xcb_res_query_client_ids_reply(c.xcb, k.owner, nullptr) : nullptr);
 
@@ -383,6 +386,15 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
                 window.maximumSize = ScreenSize{double(fields[7]), double(fields[8])};
         }
         window.opacity = propertyCardinal(opacity.get(), XCB_ATOM_CARDINAL);
+        // _NET_FRAME_EXTENTS: left, right, top and bottom borders the window manager adds.
+        window.outerFrame = window.frame;
+        if (frameExtents && frameExtents->format == 32 && frameExtents->type == XCB_ATOM_CARDINAL &&
+            xcb_get_property_value_length(frameExtents.get()) >= 16) {
+            const auto* e = static_cast<const std::uint32_t*>(xcb_get_property_value(frameExtents.get()));
+            if (e[0] <= 4096 && e[1] <= 4096 && e[2] <= 4096 && e[3] <= 4096)
+                window.outerFrame = {window.frame.x - e[0], window.frame.y - e[2], window.frame.width + e[0] + e[1],
+                                     window.frame.height + e[2] + e[3]};
+        }
         result.push_back(std::move(window));
     }
     return result;

@@ -1,6 +1,7 @@
 #include "Recorder/RecordingKit/CaptureContentArea.h"
 
 #include "Recorder/RecordingCore/CaptureGeometry.h"
+#include "Recorder/RecordingKit/AccessibleTree.h"
 #include "Recorder/RecordingKit/RecordableWindows.h"
 
 #include <cmath>
@@ -15,58 +16,25 @@ using RecordingCore::CoordinateRect;
 
 namespace {
 
-// Elements asked of the application at most; the walks take their budgets from these.
-constexpr std::size_t treeLimit = 20000;
-
-struct Tree {
-    AccessibleReference application;
-    std::vector<AccessibleItem> items;
-    // Children of each element, in the order the application lists them.
-    std::map<std::string, std::vector<std::size_t>> children;
-    std::map<std::string, std::size_t> index;
-
-    static std::string key(const AccessibleReference& r) { return r.bus + r.path; }
-    const std::vector<std::size_t>& childrenOf(const AccessibleReference& r) const {
-        static const std::vector<std::size_t> none;
-        const auto found = children.find(key(r));
-        return found == children.end() ? none : found->second;
-    }
-    std::optional<std::uint32_t> roleOf(const AccessibleReference& r) const {
-        const auto found = index.find(key(r));
-        if (found == index.end())
-            return std::nullopt;
-        return items[found->second].role;
-    }
+// The window's element in a fresh reading of the application's tree.
+struct WindowTree {
+    AccessibleTree tree;
+    AccessibleReference window;
 };
 
-std::optional<Tree> tree(PlatformKit::AccessibilityBus& bus, std::int32_t processID) {
-    const auto application = bus.application(processID);
-    if (!application)
-        return std::nullopt;
-    Tree t;
-    t.application = *application;
-    t.items = bus.items(*application, treeLimit);
-    for (std::size_t i = 0; i < t.items.size(); ++i) {
-        t.index.emplace(Tree::key(t.items[i].reference), i);
-        t.children[Tree::key(t.items[i].parent)].push_back(i);
-    }
-    return t;
-}
-
-std::optional<AccessibleReference> windowIn(const Tree& t, PlatformKit::AccessibilityBus& bus,
-                                            const std::vector<PlatformKit::SystemWindow>& windows,
-                                            std::int32_t processID, std::uint32_t windowID) {
+std::optional<WindowTree> windowTree(PlatformKit::AccessibilityBus& bus,
+                                     const std::vector<PlatformKit::SystemWindow>& windows, std::int32_t processID,
+                                     std::uint32_t windowID) {
     if (windowID == 0)
         return std::nullopt;
-    for (auto i : t.childrenOf(t.application)) {
-        const auto& item = t.items[i];
-        if (!PlatformKit::isWindowRole(item.role))
-            continue;
-        const auto frame = bus.extents(item.reference);
-        if (frame && windowNumber(*frame, item.name, processID, windows) == windowID)
-            return item.reference;
-    }
-    return std::nullopt;
+    auto tree = AccessibleTree::read(bus, windows, processID);
+    if (!tree)
+        return std::nullopt;
+    const auto window = tree->windowElement(windowID);
+    if (!window)
+        return std::nullopt;
+    const auto reference = tree->item(*window).reference;
+    return WindowTree{std::move(*tree), reference};
 }
 
 CoordinateRect local(const PlatformKit::ScreenRect& frame, const CoordinateRect& window) {
@@ -82,20 +50,19 @@ bool finite(const PlatformKit::ScreenRect& r) {
 std::optional<AccessibleReference> windowElement(PlatformKit::AccessibilityBus& bus,
                                                  const std::vector<PlatformKit::SystemWindow>& windows,
                                                  std::int32_t processID, std::uint32_t windowID) {
-    const auto t = tree(bus, processID);
-    return t ? windowIn(*t, bus, windows, processID, windowID) : std::nullopt;
+    const auto found = windowTree(bus, windows, processID, windowID);
+    return found ? std::optional(found->window) : std::nullopt;
 }
 
 std::optional<CoordinateRect> contentBelowBars(PlatformKit::AccessibilityBus& bus,
                                                const std::vector<PlatformKit::SystemWindow>& windows,
                                                std::int32_t processID, std::uint32_t windowID,
                                                const CoordinateRect& windowBounds) {
-    const auto t = tree(bus, processID);
-    if (!t)
+    const auto found = windowTree(bus, windows, processID, windowID);
+    if (!found)
         return std::nullopt;
-    const auto window = windowIn(*t, bus, windows, processID, windowID);
-    if (!window)
-        return std::nullopt;
+    const auto* t = &found->tree;
+    const auto* window = &found->window;
     struct Entry {
         std::size_t item;
         std::int64_t depth;
@@ -107,7 +74,7 @@ std::optional<CoordinateRect> contentBelowBars(PlatformKit::AccessibilityBus& bu
     const auto& contentRoles = RecordingCore::WindowBars::contentRoles();
     for (std::size_t next = 0; next < queue.size() && next < 1500; ++next) {
         const auto [i, depth] = queue[next];
-        const auto& item = t->items[i];
+        const auto& item = t->item(i);
         const auto words = PlatformKit::accessibilityWords({item.role, item.states, t->roleOf(item.parent)});
         if (const auto frame = bus.extents(item.reference); frame && finite(*frame)) {
             RecordingCore::WindowBars::Element element;
@@ -133,18 +100,17 @@ std::optional<AccessibleReference> matchingContentElement(PlatformKit::Accessibi
                                                           std::int32_t processID, std::uint32_t windowID,
                                                           const CoordinateRect& windowBounds,
                                                           const CoordinateRect& rectangle) {
-    const auto t = tree(bus, processID);
-    if (!t)
+    const auto found = windowTree(bus, windows, processID, windowID);
+    if (!found)
         return std::nullopt;
-    const auto window = windowIn(*t, bus, windows, processID, windowID);
-    if (!window)
-        return std::nullopt;
+    const auto* t = &found->tree;
+    const auto* window = &found->window;
     std::vector<std::size_t> queue = t->childrenOf(*window);
     std::optional<AccessibleReference> match;
     int matches = 0;
     std::size_t next = 0;
     for (; next < queue.size() && next <= 999; ++next) {
-        const auto& item = t->items[queue[next]];
+        const auto& item = t->item(queue[next]);
         if (const auto frame = bus.extents(item.reference); frame && finite(*frame)) {
             const auto r = local(*frame, windowBounds);
             if (std::abs(r.x - rectangle.x) < 0.5 && std::abs(r.y - rectangle.y) < 0.5 &&

@@ -1,28 +1,103 @@
 #pragma once
-// What a take films and where its input may go. This header holds the target's shared
-// geometry rules: when two window frames are the same, the usable area of the display
-// under a window, and the sizes and messages of capture preparation.
+// What a take films and where its input may go. A capture target is resolved from a take's
+// checked options: the window or area filmed, the filters and transforms of the movie and
+// of the agent's pictures, the recorded process with its start time and the display it
+// lies on, and the state the input checks, dialog handling and real-input bookkeeping keep
+// while the take runs. It lives on the recorder's executor and is used from there only.
+//
+// The target reads the desktop through the window system (X) and the accessibility bus
+// (AT-SPI) it was resolved with; both must outlive it.
+#include "PlatformKit/Accessibility/AccessibilityBus.h"
+#include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/WindowSystem.h"
+#include "Recorder/RecordingCore/AppDialogPolicy.h"
+#include "Recorder/RecordingCore/CaptureGeometry.h"
+#include "Recorder/RecordingCore/CaptureTransform.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
+#include "Recorder/RecordingCore/CursorTrackDocument.h"
+#include "Recorder/RecordingCore/DesktopRecordingLock.h"
+#include "Recorder/RecordingCore/JournalEvent.h"
+#include "Recorder/RecordingCore/NativeDialogHandoff.h"
+#include "Recorder/RecordingCore/RecorderExecutor.h"
+#include "Recorder/RecordingKit/AccessibleTree.h"
+#include "Recorder/RecordingKit/CaptureFilter.h"
+#include "Recorder/RecordingKit/RecordableWindows.h"
+#include "Recorder/RecordingKit/RecordingOptions.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RecordingKit {
 
+// The desktop a target reads: its windows, displays and applications, and their
+// accessibility trees (absent when the desktop has no accessibility bus).
+struct CaptureDesktop {
+    PlatformKit::WindowSystem* windows = nullptr;
+    PlatformKit::AccessibilityBus* accessibility = nullptr;
+};
+
+// The area, apps and backdrop of a screen or desktop take.
+struct ScreenTarget {
+    RecordingCore::CoordinateRect area;
+    std::vector<std::int32_t> processIDs;
+    std::optional<DesktopCapture> desktop;
+    // The process of the desktop's dock or panel, when a desktop take shows it.
+    std::optional<std::int32_t> dockProcessID;
+};
+
 class CaptureTarget {
 public:
+    // Who receives one pointer event: the process, its window and the window's top-left
+    // corner in global points.
+    struct PointerReceiver {
+        std::int32_t processID = 0;
+        std::uint32_t windowID = 0;
+        RecordingCore::CursorPoint origin;
+        bool operator==(const PointerReceiver&) const = default;
+    };
+
+    // What geometry repair did: the window followed (old, new), the prepared frame
+    // restored, or a larger frame the app keeps accepted (its size).
+    struct GeometryRepair {
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> followed;
+        bool restored = false;
+        std::optional<PlatformKit::ScreenSize> keptSize;
+        bool operator==(const GeometryRepair&) const = default;
+    };
+
+    CaptureTarget(CaptureDesktop desktop, RivavuviVurordingOptions options, CaptureFilter filter,
+                  RecordingCore::CaptureTransform transform, RecordingCore::CoordinateRect windowBounds,
+                  std::uint32_t displayID, std::uint64_t launchDate, CaptureFilter observationFilter,
+                  RecordingCore::CaptureTransform observationTransform,
+                  std::optional<RecordingCore::CoordinateRect> sourceRect,
+                  std::optional<RecordingCore::CoordinateRect> observationSourceRect, bool showsAppWindows,
+                  bool showsBrowserPopups, std::optional<ScreenTarget> screen);
+
+    // Resolution. Throws RecordingError, CaptureSizeMismatch or a callee's error; nothing
+    // is left behind when it fails.
+    static std::unique_ptr<CaptureTarget> resolve(CaptureDesktop desktop, const RivavuviVurordingOptions& options,
+                                                  bool requireForeground);
+
+    RecordingCore::ResolvedCaptureGeometry captureGeometry() const;
+
+    // The front application's process is the one, or the process has the active window.
+    static bool isFrontmost(CaptureDesktop desktop, std::int32_t processID);
     // Minimum x, minimum y, width and height each differ by less than 0.25 point.
     static bool sameBounds(const RecordingCore::CoordinateRect& a, const RecordingCore::CoordinateRect& b);
 
+    // ---- Content area, usable area and even sizes.
     // Width and height of the usable area of the first display (in the desktop's order)
     // that holds the rectangle's centre, minimum edges included and maximum edges excluded.
     static std::optional<PlatformKit::ScreenSize> usableArea(const RecordingCore::CoordinateRect& window,
                                                              const std::vector<PlatformKit::SystemDisplay>& displays);
     // The display holds the whole window, edges included.
     static bool displayHoldsWindow(const PlatformKit::SystemDisplay& display, const RecordingCore::CoordinateRect& window);
-
     // A length made an even number of pixels at the scale (pixels per point; 1 when not
     // positive and finite), at least 16 pixels, given back in points.
     static double evenPixels(double points, double scale);
@@ -30,6 +105,137 @@ public:
     static std::string points(double value);
     // The message for a window its app keeps at one size.
     static std::string fixedSizeMessage(const PlatformKit::ScreenSize& size, bool moved);
+    // The frame of an accessibility element in global points, none when it cannot be read.
+    std::optional<RecordingCore::CoordinateRect> elementRectangle(const PlatformKit::AccessibleReference& element) const;
+
+    // ---- Recordable windows and displays.
+    // The windows a take could film, sorted by application, title and number.
+    static std::vector<RecordingWindowChoice> windows(CaptureDesktop desktop, std::optional<std::int32_t> processID);
+    // The frames of the active displays, in the desktop's order. Throws RecordingError
+    // interrupted when they cannot be read.
+    static std::vector<RecordingCore::CoordinateRect> displayBounds(CaptureDesktop desktop);
+
+    // ---- App dialogs, panels and input receivers.
+    std::vector<RecordingCore::AppDialogPolicy::WindowRow> windowsAbove();
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> panelHost(const RecordingCore::AppDialogPolicy::WindowRow& row);
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> selectedWindowHost();
+    std::set<std::int32_t> panelServices();
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> menuReceiver(const RecordingCore::CursorPoint& point);
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> dialogReceiver(const RecordingCore::CursorPoint& point);
+    bool isDialogWindow(std::uint32_t windowID);
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> popoverReceiver(const RecordingCore::CursorPoint& point);
+    std::optional<RecordingCore::AppDialogPolicy::Attachment> attachment(const PlatformKit::AccessibleReference& element);
+    PointerReceiver pointerReceiver(const RecordingCore::CursorPoint& point);
+    std::vector<PlatformKit::AccessibleReference> dialogAXWindows();
+    std::uint32_t windowFocusTarget();
+    bool drawsWindowContent(std::int32_t processID);
+    std::optional<RecordingCore::CoordinateRect> windowContentRect() const;
+    std::pair<RecordingCore::CursorShape, std::string> cursorShape(const RecordingCore::CursorPoint& point,
+                                                                   std::optional<RecordingCore::CursorShape> hint);
+
+    // ---- Keyboard focus and owned native menus.
+    std::int32_t keyboardProcess();
+    std::set<std::int32_t> keyboardProcesses() const;
+    // The process of the window that holds the X input focus.
+    static std::optional<std::int32_t> focusedProcess(CaptureDesktop desktop);
+    static bool reaches(std::optional<std::int32_t> focus, const std::set<std::int32_t>& allowed);
+    RecordingCore::Task<void> validateKeyboardFocusProcess();
+    bool focusInAppWindow(const PlatformKit::AccessibleReference& element);
+    bool focusedWindowReceivesKeys();
+    std::optional<std::uint32_t> activeFocusedWindow();
+    bool ownsNativeMenuElement(const PlatformKit::AccessibleReference& element);
+    std::optional<PlatformKit::AccessibleReference> activeNativeMenu();
+    std::string inputOwnershipDescription(const std::optional<PlatformKit::AccessibleReference>& element);
+
+    // ---- Input validation.
+    void validate(const std::optional<RecordingCore::CursorPoint>& pointer, bool requireForeground);
+    bool originalProcessAlive() const;
+    void validateCleanupReceiver();
+    void preflightPoint(const RecordingCore::CursorPoint& point);
+    void validateInteractionPoint(const RecordingCore::CursorPoint& point);
+    bool belongsToSelectedPanel(const PlatformKit::AccessibleReference& element);
+    RecordingCore::Task<void> validateKeyboardTarget();
+    void validatePhysicalForeground();
+    bool userInputTargetsApp(const RecordingCore::JournalEvent& event);
+
+    // ---- Geometry repair and dialogs that join the picture.
+    void noteWindowsAtStart();
+    std::vector<std::uint32_t> bringNewDialogsIntoPicture();
+    RecordingCore::Task<GeometryRepair> repairGeometry();
+    struct WindowPlace {
+        std::uint32_t windowID = 0;
+        RecordingCore::CoordinateRect bounds;
+        bool operator==(const WindowPlace&) const = default;
+    };
+    static std::optional<WindowPlace> tabSuccessor(const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst,
+                                                   const std::vector<PlatformKit::SystemDisplay>& displays,
+                                                   const RecordingCore::CoordinateRect& frame, std::int32_t processID,
+                                                   std::uint32_t excluding);
+
+    // ---- Fields.
+    RecordingCore::CaptureTransform transform;
+    RecordingCore::CoordinateRect windowBounds;
+    RecordingCore::CoordinateRect preparedBounds;
+    CaptureFilter filter;
+    RivavuviVurordingOptions options;
+    CaptureFilter observationFilter;
+    RecordingCore::CaptureTransform observationTransform;
+    std::optional<RecordingCore::CoordinateRect> sourceRect;
+    std::optional<RecordingCore::CoordinateRect> observationSourceRect;
+    bool showsAppWindows = false;
+    bool showsBrowserPopups = false;
+    std::optional<CaptureFilter> browserPopupFilter;
+    std::vector<std::uint32_t> browserPopupWindows;
+    std::optional<std::pair<std::uint32_t, std::int64_t>> browserMenuHighlight;
+    std::optional<std::pair<std::uint32_t, RecordingCore::CoordinateRect>> lastBrowserMenu;
+    std::map<std::uint32_t, bool> dialogRoles;
+    std::map<std::uint32_t, std::uint32_t> dialogHosts;
+    std::optional<std::optional<RecordingCore::AppDialogPolicy::WindowRow>> selectedHost;
+    std::map<std::uint32_t, bool> popoverWindows;
+    bool offCamera = false;
+    std::optional<std::set<std::uint32_t>> windowsAtStart;
+    std::optional<CaptureFilter> panelServiceFilter;
+    std::optional<ScreenTarget> screen;
+    std::vector<std::string> applicationAliases;
+    std::optional<PlatformKit::AccessibleReference> contentElement;
+    std::uint32_t displayID = 0;
+    std::optional<PlatformKit::AccessibleReference> applicationElement;
+    std::optional<RecordingCore::NativeDialogIdentity> nativeDialogHost;
+    std::optional<RecordingCore::NativeDialogRejection> nativeDialogRejection;
+    bool hybridDragActive = false;
+    bool physicalActionActive = false;
+
+    // The start of the recorded process at resolution, in kernel ticks.
+    std::uint64_t launchDate() const { return launchDate_; }
+    CaptureDesktop desktop() const { return desktop_; }
+    // A fresh reading of a process's accessibility tree.
+    std::optional<AccessibleTree> tree(std::int32_t processID) const;
+
+private:
+
+    // The window list front first; empty when it cannot be read.
+    std::vector<PlatformKit::SystemWindow> systemWindows() const;
+    std::vector<PlatformKit::SystemDisplay> systemDisplays() const;
+    // The window as a row of the list (its layer from its type on its display).
+    std::optional<RecordingCore::AppDialogPolicy::WindowRow> windowRow(std::uint32_t windowID);
+    // The element of the process's tree at a point: in the front-most of its windows there.
+    std::optional<PlatformKit::AccessibleReference> elementAt(const AccessibleTree& tree,
+                                                             const RecordingCore::CursorPoint& point);
+    // The front-most viewable window at a point, of any process.
+    std::optional<PlatformKit::SystemWindow> topWindow(const RecordingCore::CursorPoint& point);
+    std::optional<PlatformKit::SystemWindow> onScreenWindow(std::uint32_t windowID, std::int32_t processID);
+    bool isHostedElsewhere(std::uint32_t windowID);
+    void regainKeyboardFocus();
+    std::optional<WindowPlace> replacementWindow();
+    bool setFrame(const RecordingCore::CoordinateRect& frame);
+    std::optional<RecordingCore::CoordinateRect> dialogPicture() const;
+
+    CaptureDesktop desktop_;
+    std::uint64_t launchDate_ = 0;
+    RecordingCore::CoordinateRect originalDisplayBounds_;
+    PlatformKit::ScreenSize originalDisplayPixels_;
+    std::optional<RecordingCore::DesktopRecordingLock> hybridDragLock_;
+    std::optional<RecordingCore::DesktopRecordingLock> physicalActionLock_;
 };
 
 } // namespace RecordingKit

@@ -5,7 +5,10 @@
 #include "PlatformKit/Text/WhiteSpace.h"
 #include "Recorder/RecordingCore/BramelProcesses.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <fstream>
 #include <string>
 
 namespace RecordingKit {
@@ -48,6 +51,20 @@ std::optional<std::int32_t> decimal(std::string_view text) {
 
 std::optional<std::uint64_t> ProcessStart::date(std::int32_t processID) {
     return PlatformKit::processStartTicks(processID);
+}
+
+std::optional<double> ProcessStart::seconds(std::uint64_t ticks) {
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);)
+        if (line.rfind("btime ", 0) == 0) {
+            std::uint64_t boot = 0;
+            const auto* begin = line.data() + 6;
+            if (std::from_chars(begin, line.data() + line.size(), boot).ec != std::errc())
+                return std::nullopt;
+            const long perSecond = ::sysconf(_SC_CLK_TCK);
+            return double(boot) + double(ticks) / double(perSecond > 0 ? perSecond : 100);
+        }
+    return std::nullopt;
 }
 
 std::optional<PlatformKit::RunningApplication> RunningApps::find(

@@ -15,6 +15,9 @@ namespace ProcessStart {
 // When the process started, in kernel clock ticks since boot; none when the process does
 // not exist or its record cannot be read. Readings compare exactly.
 std::optional<std::uint64_t> date(std::int32_t processID);
+// A start time as seconds since 1970: the boot time plus the ticks; none when the boot
+// time cannot be read.
+std::optional<double> seconds(std::uint64_t ticks);
 } // namespace ProcessStart
 
 namespace RunningApps {

@@ -63,7 +63,8 @@ std::optional<std::uint32_t> windowNumber(const PlatformKit::ScreenRect& extents
     std::vector<const SystemWindow*> same;
     for (const auto& window : windows)
         if (!window.overrideRedirect && window.processID == processID &&
-            CaptureTarget::sameBounds(coordinates(window.frame), coordinates(extents)))
+            (CaptureTarget::sameBounds(coordinates(window.frame), coordinates(extents)) ||
+             CaptureTarget::sameBounds(coordinates(window.outerFrame), coordinates(extents))))
             same.push_back(&window);
     if (same.size() == 1)
         return same.front()->number;

@@ -43,7 +43,8 @@ struct WindowRole {
 };
 
 // The X window of an accessible top-level: the one window of its process whose client
-// area has the same frame (within a quarter point), else among several such the one whose
+// area, or client area with the window manager's frame (toolkits report either), has the
+// same frame (within a quarter point), else among several such the one whose
 // title is the element's name; none when that leaves no window or more than one.
 std::optional<std::uint32_t> windowNumber(const PlatformKit::ScreenRect& extents, const std::string& name,
                                           std::int32_t processID, const std::vector<PlatformKit::SystemWindow>& windows);

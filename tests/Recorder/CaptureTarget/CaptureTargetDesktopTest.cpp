@@ -1,0 +1,421 @@
+// The capture target against a real recording desktop (Xvfb, openbox, the accessibility
+// bus) and the GTK test app: window listing, resolution and its refusals, the receivers
+// of the app's menu and dialog, the keyboard checks, preparation and geometry repair.
+#include "PlatformKit/Accessibility/AccessibilityBus.h"
+#include "PlatformKit/X11/X11WindowSystem.h"
+#include "Recorder/RecordingCore/CaptureTransform.h"
+#include "Recorder/RecordingCore/RecorderExecutor.h"
+#include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/CapturePreparation.h"
+#include "Recorder/RecordingKit/CaptureTarget.h"
+#include "tests/PlatformKit/X11/TestClient.h"
+#include "tests/Support/RecordingDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+using namespace PlatformKit;
+using namespace RecordingCore;
+using namespace RecordingKit;
+using namespace WendlorinTests;
+
+namespace {
+
+std::string binaries() { return std::string(WENDLORIN_BINARY_DIR) + "/bin/"; }
+
+std::optional<SystemWindow> windowOf(WindowSystem& system, std::uint32_t number) {
+    for (const auto& window : system.windows())
+        if (window.number == number)
+            return window;
+    return std::nullopt;
+}
+
+// The client area of a window, empty when it is gone.
+ScreenRect frameOf(WindowSystem& system, std::uint32_t number) {
+    const auto window = windowOf(system, number);
+    return window ? window->frame : ScreenRect{};
+}
+
+// The message of a RecordingError thrown by the call, or "" when it returns.
+template <class Call>
+std::string refusal(Call call) {
+    try {
+        call();
+    } catch (const RecordingError& error) {
+        return error.message();
+    }
+    return "";
+}
+
+class CaptureTargetDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus = std::make_unique<ATSPIBus>();
+        desktopAccess = {&system, bus.get()};
+    }
+
+    // Starts the test app and waits for its window in the list and in its accessibility tree.
+    std::uint32_t launch(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), binaries() + "gtk-test-app");
+        app = desktop.launch(arguments);
+        const auto window = std::uint32_t(std::stoul(lineAfter("window ")));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto w = windowOf(system, window);
+            const auto t = AccessibleTree::read(*bus, system.windows(), app->pid());
+            return w && w->viewable && t && t->windowElement(window);
+        })) << describe(window);
+        return window;
+    }
+
+    std::string describe(std::uint32_t window) {
+        std::string text;
+        if (const auto w = windowOf(system, window))
+            text += "x window " + std::to_string(w->frame.x) + "," + std::to_string(w->frame.y) + " " +
+                    std::to_string(w->frame.width) + "x" + std::to_string(w->frame.height) + " pid " +
+                    std::to_string(w->processID.value_or(-1)) + "\n";
+        const auto t = AccessibleTree::read(*bus, system.windows(), app->pid());
+        if (!t)
+            return text + "no tree";
+        for (const auto i : t->windowElements()) {
+            const auto e = t->extents(i);
+            text += "element " + t->item(i).name + " " +
+                    (e ? std::to_string(e->x) + "," + std::to_string(e->y) + " " + std::to_string(e->width) + "x" +
+                             std::to_string(e->height)
+                       : std::string("no extents")) +
+                    "\n";
+        }
+        return text + std::to_string(t->items().size()) + " items";
+    }
+
+    // The rest of the first line of the app's output that starts with the prefix.
+    std::string lineAfter(const std::string& prefix) {
+        for (;;) {
+            const auto line = app->readLine();
+            if (line.empty())
+                return "";
+            if (line.rfind(prefix, 0) == 0)
+                return line.substr(prefix.size());
+        }
+    }
+
+    void command(const std::string& line) { app->write(line + "\n"); }
+
+    RivavuviVurordingOptions optionsFor(std::uint32_t window, CaptureFraming framing = {},
+                                        TutorialInputMode input = TutorialInputMode::virtualInput) {
+        auto options = CapturePreparation::options(app->pid(), window, framing);
+        options.inputMode = input;
+        return options;
+    }
+
+    // Brings the window to the front and waits until the app's tree marks it active.
+    void activate(std::uint32_t window) {
+        system.activate(window);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto t = AccessibleTree::read(*bus, system.windows(), app->pid());
+            const auto focused = t ? t->focusedWindow() : std::nullopt;
+            return focused && t->item(*focused).states.has(AccessibleState::active) && t->windowNumber(*focused) == window;
+        }));
+    }
+
+    template <class T>
+    T run(std::function<Task<T>()> body) {
+        return executor.run({}, [&](TaskContext&) -> Task<T> { co_return co_await body(); });
+    }
+
+    RecordingDesktop desktop;
+    X11WindowSystem system{desktop.display()};
+    std::unique_ptr<ATSPIBus> bus;
+    CaptureDesktop desktopAccess;
+    std::unique_ptr<ChildProcess> app;
+    RecorderExecutor executor;
+};
+
+TEST_F(CaptureTargetDesktopTest, TheListedWindowResolvesAndItsRefusalsNameWhatChanged) {
+    const auto window = launch();
+    const auto choices = CaptureTarget::windows(desktopAccess, app->pid());
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].windowID, window);
+    EXPECT_EQ(choices[0].title, "Wendlorin Test App");
+    EXPECT_EQ(choices[0].role, "AXWindow");
+    const auto frame = frameOf(system, window);
+    EXPECT_EQ(choices[0].widthPoints, frame.width);
+    EXPECT_EQ(choices[0].nativePixelWidth, std::int64_t(frame.width));
+
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    EXPECT_EQ(target->windowBounds, (CoordinateRect{frame.x, frame.y, frame.width, frame.height}));
+    EXPECT_EQ(target->transform, CaptureTransform::checked(frame.x, frame.y, frame.width, frame.height,
+                                                           std::int64_t(frame.width), std::int64_t(frame.height)));
+    // A window take films the app's windows on the display, so its dialogs and menus show.
+    EXPECT_TRUE(target->showsAppWindows);
+    EXPECT_EQ(target->filter.kind, CaptureFilter::Kind::displayIncludingApplications);
+    EXPECT_EQ(target->filter.applications, std::vector<std::int32_t>{app->pid()});
+    EXPECT_EQ(target->captureGeometry().rectangle, (CoordinateRect{0, 0, frame.width, frame.height}));
+    EXPECT_EQ(target->applicationAliases.front(), "Gtk-test-app");
+    target->validate(std::nullopt, false);
+
+    // Another process's number, and an open menu (not an app window), are unavailable.
+    const std::string unavailable = "The selected application window is unavailable. List windows and select it again.";
+    auto other = optionsFor(window);
+    other.processID = ::getpid();
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, other, false); }), unavailable);
+    activate(window);
+    command("menu");
+    ASSERT_EQ(lineAfter("popup"), "");
+    std::optional<std::uint32_t> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& w : system.windows())
+            if (w.overrideRedirect && w.viewable && w.processID == app->pid())
+                menu = w.number;
+        return menu.has_value();
+    }));
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, optionsFor(*menu), false); }), unavailable);
+
+    // Foreground input needs the app in front when the take opens.
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, optionsFor(window, {}, TutorialInputMode::foreground), true); }),
+              "");
+    command("menu-close");
+
+    // The window moved by a point: every later check refuses it.
+    system.moveResize(window, {frame.x + 1, frame.y, frame.width, frame.height});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).x == frame.x + 1; }));
+    EXPECT_EQ(refusal([&] { target->validate(std::nullopt, false); }),
+              "Target moved, resized, minimized or disappeared. Start a new session for changed geometry.");
+
+    // The app killed: the target refuses it by its process, resolution by its window.
+    const pid_t pid = app->pid();
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(waitUntil([&] { return !windowOf(system, window); }));
+    const auto gone = refusal([&] { target->validate(std::nullopt, false); });
+    EXPECT_EQ(gone.rfind("Target process changed. Start a new session. pid=" + std::to_string(pid) + ", expected_start=", 0),
+              0u)
+        << gone;
+    EXPECT_NE(gone.find("observed_start=unavailable, terminated=unavailable"), std::string::npos) << gone;
+    EXPECT_EQ(refusal([&] { target->validateCleanupReceiver(); }),
+              "The original input receiver exited. Cleanup was not sent to a recycled PID.");
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, optionsFor(window), false); }), unavailable);
+}
+
+TEST_F(CaptureTargetDesktopTest, AWindowAcrossTwoDisplaysOrOffEveryDisplayIsRefused) {
+    const auto window = launch();
+    // Two monitors side by side in place of the screen's one.
+    ASSERT_EQ(desktop.run({"xrandr", "--setmonitor", "left", "960/250x1080/280+0+0", "screen"}).status, 0);
+    ASSERT_EQ(desktop.run({"xrandr", "--setmonitor", "right", "960/250x1080/280+960+0", "none"}).status, 0);
+    ASSERT_TRUE(waitUntil([&] { return system.displays().size() == 2; }));
+    const auto frame = frameOf(system, window);
+
+    system.moveResize(window, {700, 100, frame.width, frame.height});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).x == 700; }));
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, optionsFor(window), false); }),
+              "Keep the recorded window entirely on one display during a take.");
+
+    system.moveResize(window, {1000, 100, frame.width, frame.height});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).x == 1000; }));
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    EXPECT_EQ(target->filter.displayFrame, (ScreenRect{960, 0, 960, 1080}));
+    EXPECT_EQ(target->sourceRect, (CoordinateRect{40, 100, frame.width, frame.height}));
+
+    target->validate(std::nullopt, false);
+    // The display under the window changing size is a changed display.
+    ASSERT_EQ(desktop.run({"xrandr", "--delmonitor", "right"}).status, 0);
+    ASSERT_EQ(desktop.run({"xrandr", "--setmonitor", "right", "900/250x1080/280+960+0", "none"}).status, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& d : system.displays())
+            if (d.name == "right")
+                return d.frame.width == 900;
+        return false;
+    }));
+    // The window manager moves windows when monitors change: put it back where it was.
+    system.moveResize(window, {1000, 100, frame.width, frame.height});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).x == 1000 && frameOf(system, window).y == 100; }));
+    EXPECT_EQ(refusal([&] { target->validate(std::nullopt, false); }), "Display geometry changed. Start a new session.")
+        << frameOf(system, window).x << "," << frameOf(system, window).y << " "
+        << frameOf(system, window).width << "x" << frameOf(system, window).height << " was "
+        << target->windowBounds.x << "," << target->windowBounds.y;
+}
+
+TEST_F(CaptureTargetDesktopTest, PointsOnTheAppsMenuAndDialogReachThemAndPasswordFieldsTakeNoKeys) {
+    const auto window = launch();
+    activate(window);
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    const auto& bounds = target->windowBounds;
+    const CursorPoint middle{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+    EXPECT_EQ(target->pointerReceiver(middle),
+              (CaptureTarget::PointerReceiver{app->pid(), window, {bounds.x, bounds.y}}));
+    target->validateInteractionPoint(middle);
+    EXPECT_EQ(refusal([&] { target->validateInteractionPoint({bounds.x + bounds.width, middle.y}); }),
+              "Input is outside the selected window. Dialogs the app shows over the window receive input; other "
+              "windows need their own take.");
+
+    // The open context menu receives the pointer.
+    command("menu");
+    ASSERT_EQ(lineAfter("popup"), "");
+    std::optional<SystemWindow> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& w : system.windows())
+            if (w.overrideRedirect && w.viewable && w.processID == app->pid())
+                menu = w;
+        return menu.has_value();
+    }));
+    const CursorPoint onMenu{menu->frame.midX(), menu->frame.midY()};
+    EXPECT_EQ(target->pointerReceiver(onMenu),
+              (CaptureTarget::PointerReceiver{app->pid(), menu->number, {menu->frame.x, menu->frame.y}}));
+    command("menu-close");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = windowOf(system, menu->number);
+        return !shown || !shown->viewable;
+    }));
+
+    // Keys: the name field takes them, the password field refuses them.
+    command("focus name");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = target->tree(app->pid());
+        const auto focused = t ? t->focusedElement() : std::nullopt;
+        return focused && t->item(*focused).name == "Name field";
+    }));
+    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }), "");
+    command("focus password");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = target->tree(app->pid());
+        const auto focused = t ? t->focusedElement() : std::nullopt;
+        return focused && t->item(*focused).name == "Password field";
+    }));
+    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }),
+              "Secure text entry is excluded from tutorial automation.");
+
+    // The modal dialog over the window is the app's sheet: it receives the pointer, and its
+    // passphrase field refuses keys too.
+    command("dialog");
+    const auto dialog = std::uint32_t(std::stoul(lineAfter("dialog ")));
+    std::optional<SystemWindow> shown;
+    ASSERT_TRUE(waitUntil([&] {
+        shown = windowOf(system, dialog);
+        const auto t = target->tree(app->pid());
+        const auto focused = t ? t->focusedElement() : std::nullopt;
+        return shown && shown->viewable && focused && t->item(*focused).name == "Passphrase";
+    }));
+    const CursorPoint onDialog{shown->frame.midX(), shown->frame.midY()};
+    EXPECT_TRUE(target->isDialogWindow(dialog));
+    EXPECT_EQ(target->dialogReceiver(onDialog)->windowID, dialog);
+    EXPECT_EQ(target->pointerReceiver(onDialog),
+              (CaptureTarget::PointerReceiver{app->pid(), dialog, {shown->frame.x, shown->frame.y}}));
+    target->validateInteractionPoint(onDialog);
+    EXPECT_EQ(target->windowFocusTarget(), dialog);
+    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }),
+              "Secure text entry is excluded from tutorial automation.");
+}
+
+TEST_F(CaptureTargetDesktopTest, PreparationMakesAnEvenPictureAndTheWindowThatSize) {
+    const auto window = launch();
+    system.moveResize(window, {100, 80, 801, 601});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).width == 801; }));
+
+    const auto result = run<CapturePreparationResult>(
+        [&] { return CapturePreparation::prepare(desktopAccess, app->pid(), window, {}, std::nullopt, false); });
+    ASSERT_TRUE(result.notes);
+    EXPECT_EQ(result.notes->front(), "Recording 800 \u00d7 600 points rather than 801 \u00d7 601: the video encoder needs "
+                                     "an even number of pixels on each side, and this display has 1 pixel per point.");
+    EXPECT_EQ(result.framing.width, 800);
+    EXPECT_EQ(result.framing.height, 600);
+    EXPECT_EQ(result.geometry.window, (CoordinateRect{100, 80, 800, 600}));
+    EXPECT_EQ(result.geometry.encodedWidth, 800);
+    EXPECT_EQ(frameOf(system, window), (ScreenRect{100, 80, 800, 600}));
+    ASSERT_TRUE(result.largestCapture);
+    EXPECT_EQ(*result.largestCapture, (CaptureSize{1920, 1080}));
+    EXPECT_EQ(CapturePreparationResult::fromJSON(result.json(), "prepared"), result);
+
+    CaptureFraming sized;
+    sized.width = 1001;
+    sized.height = 700;
+    const auto resized = run<CapturePreparationResult>(
+        [&] { return CapturePreparation::prepare(desktopAccess, app->pid(), window, sized, std::nullopt, false); });
+    EXPECT_EQ(resized.notes, std::vector<std::string>{"Recording 1000 \u00d7 700 points rather than 1001 \u00d7 700: "
+                                                      "the video encoder needs an even number of pixels on each side, "
+                                                      "and this display has 1 pixel per point."});
+    EXPECT_EQ(frameOf(system, window), (ScreenRect{100, 80, 1000, 700}));
+
+    CaptureFraming tooLarge;
+    tooLarge.width = 1900;
+    tooLarge.height = 1200;
+    EXPECT_EQ(refusal([&] {
+                  run<CapturePreparationResult>([&] {
+                      return CapturePreparation::prepare(desktopAccess, app->pid(), window, tooLarge, std::nullopt, false);
+                  });
+              }),
+              "Requested capture needs an outer window of 1900.0 \u00d7 1200.0 points; this display has 1920.0 \u00d7 "
+              "1080.0 usable points. Choose a larger display; no UI scaling or size substitution was applied.");
+    EXPECT_EQ(frameOf(system, window), (ScreenRect{100, 80, 1000, 700}));
+}
+
+TEST_F(CaptureTargetDesktopTest, AFixedSizeWindowIsNeitherMovedNorResized) {
+    const auto window = launch({"--fixed-size"});
+    const auto before = frameOf(system, window);
+    const auto fixed = windowOf(system, window);
+    ASSERT_TRUE(fixed && fixed->fixedSize());
+    CaptureFraming sized;
+    sized.width = 800;
+    sized.height = 600;
+    const auto message = refusal([&] {
+        run<CapturePreparationResult>(
+            [&] { return CapturePreparation::prepare(desktopAccess, app->pid(), window, sized, std::nullopt, false); });
+    });
+    EXPECT_EQ(message, CaptureTarget::fixedSizeMessage({before.width, before.height}, false));
+    EXPECT_NE(message.find("Nothing was moved or resized."), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(frameOf(system, window), before);
+}
+
+TEST_F(CaptureTargetDesktopTest, GeometryRepairRestoresTheWindowFollowsItsReplacementAndBringsADialogIn) {
+    const auto window = launch();
+    system.moveResize(window, {100, 80, 800, 600});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window) == ScreenRect{100, 80, 800, 600}; }));
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    target->noteWindowsAtStart();
+    EXPECT_EQ(run<CaptureTarget::GeometryRepair>([&] { return target->repairGeometry(); }), CaptureTarget::GeometryRepair{});
+
+    // The app moves its window: it is put back.
+    command("move 300 200");
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, window).x != 100; }));
+    const auto restored = run<CaptureTarget::GeometryRepair>([&] { return target->repairGeometry(); });
+    EXPECT_TRUE(restored.restored);
+    EXPECT_EQ(frameOf(system, window), (ScreenRect{100, 80, 800, 600}));
+    target->validate(std::nullopt, false);
+
+    // The app replaces its window by one at the same place: the take follows it.
+    command("replace");
+    const auto replacement = std::uint32_t(std::stoul(lineAfter("window ")));
+    ASSERT_NE(replacement, window);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto w = windowOf(system, replacement);
+        return !windowOf(system, window) && w && w->viewable && w->frame.x == 100 && w->frame.y == 80;
+    }));
+    system.moveResize(replacement, {100, 80, 800, 600});
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, replacement) == ScreenRect{100, 80, 800, 600}; }));
+    const auto followed = run<CaptureTarget::GeometryRepair>([&] { return target->repairGeometry(); });
+    EXPECT_EQ(followed.followed, std::pair(window, replacement));
+    EXPECT_EQ(target->options.windowID, replacement);
+    target->validate(std::nullopt, false);
+
+    // A dialog that opens with the focus outside the picture is brought into it.
+    system.activate(replacement);
+    command("dialog-at 1500 900");
+    const auto dialog = std::uint32_t(std::stoul(lineAfter("dialog ")));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto w = windowOf(system, dialog);
+        const auto t = target->tree(app->pid());
+        const auto focused = t ? t->focusedWindow() : std::nullopt;
+        return w && w->viewable && w->frame.x > 1000 && focused && t->windowNumber(*focused) == dialog;
+    }));
+    const auto size = frameOf(system, dialog);
+    EXPECT_EQ(target->bringNewDialogsIntoPicture(), std::vector<std::uint32_t>{dialog});
+    const double x = std::round(std::max(100.0, 100 + (800 - size.width) * 0.5));
+    const double y = std::round(std::max(80.0, 80 + (600 - size.height) / 3));
+    EXPECT_TRUE(waitUntil([&] { return frameOf(system, dialog).x == x && frameOf(system, dialog).y == y; }))
+        << frameOf(system, dialog).x << "," << frameOf(system, dialog).y;
+    // Once inside the picture it stays where it is.
+    EXPECT_TRUE(target->bringNewDialogsIntoPicture().empty());
+}
+
+} // namespace
