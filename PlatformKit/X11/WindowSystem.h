@@ -104,6 +104,9 @@ public:
     // The client that holds the X input focus (the focus window or the client it lies in).
     virtual std::optional<std::uint32_t> focusedWindow() = 0;
 
+    // The physical pointer buttons held now: 1 left, 2 right, 4 middle; none when unknown.
+    virtual std::optional<std::uint32_t> pressedButtons() { return std::nullopt; }
+
     // Requests to the window manager; each returns once the server has the request. The
     // window manager acts on them on its own time: callers that need the result watch for it.
     // Activate (and so raise) a client.

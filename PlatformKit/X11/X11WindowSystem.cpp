@@ -400,6 +400,22 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
     return result;
 }
 
+std::optional<std::uint32_t> X11WindowSystem::pressedButtons() {
+    auto& c = *connection_;
+    c.checkConnection();
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c.xcb, xcb_query_pointer(c.xcb, c.root()), nullptr));
+    if (!pointer)
+        return std::nullopt;
+    std::uint32_t buttons = 0;
+    if (pointer->mask & XCB_BUTTON_MASK_1)
+        buttons |= 1;
+    if (pointer->mask & XCB_BUTTON_MASK_3)
+        buttons |= 2;
+    if (pointer->mask & XCB_BUTTON_MASK_2)
+        buttons |= 4;
+    return buttons;
+}
+
 std::vector<SystemDisplay> X11WindowSystem::displays() {
     auto& c = *connection_;
     c.checkConnection();

@@ -28,6 +28,7 @@ public:
     std::vector<SystemDisplay> displays() override;
     std::optional<std::uint32_t> activeWindow() override;
     std::optional<std::uint32_t> focusedWindow() override;
+    std::optional<std::uint32_t> pressedButtons() override;
     void activate(std::uint32_t window) override;
     void iconify(std::uint32_t window) override;
     void moveResize(std::uint32_t window, const ScreenRect& frame) override;

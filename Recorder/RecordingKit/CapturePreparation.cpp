@@ -90,7 +90,7 @@ Task<CapturePreparationResult> prepare(CaptureDesktop desktop, std::int32_t proc
     unsized.width.reset();
     unsized.height.reset();
     const auto first = CaptureTarget::resolve(desktop, options(processID, windowID, unsized), false);
-    const auto bounds = first->windowBounds;
+    const auto bounds = first->windowBounds();
 
     // The content rectangle: measured below the window's bars, or the one the caller gave.
     std::optional<CoordinateRect> renderer;
@@ -187,28 +187,28 @@ Task<CapturePreparationResult> prepare(CaptureDesktop desktop, std::int32_t proc
         double askedHeight = outerHeight;
         for (int ask = 0; ask < 2; ++ask) {
             const auto now = CaptureTarget::resolve(desktop, options(processID, windowID, wholeWindow), false);
-            const double missWidth = outerWidth - now->windowBounds.width;
-            const double missHeight = outerHeight - now->windowBounds.height;
+            const double missWidth = outerWidth - now->windowBounds().width;
+            const double missHeight = outerHeight - now->windowBounds().height;
             if ((std::abs(missWidth) <= 0.5 && std::abs(missHeight) <= 0.5) || std::abs(missWidth) > 4 ||
                 std::abs(missHeight) > 4)
                 break;
             askedWidth += missWidth;
             askedHeight += missHeight;
             try {
-                desktop.windows->moveResize(windowID, {now->windowBounds.x, now->windowBounds.y, askedWidth, askedHeight});
+                desktop.windows->moveResize(windowID, {now->windowBounds().x, now->windowBounds().y, askedWidth, askedHeight});
             } catch (const std::exception&) {
                 break;
             }
             co_await sleepFor(std::chrono::milliseconds(300));
-            notes.push_back("The app made its window " + size(now->windowBounds.width, now->windowBounds.height) +
+            notes.push_back("The app made its window " + size(now->windowBounds().width, now->windowBounds().height) +
                             " points when " + size(outerWidth, outerHeight) + " was asked, so it was asked again.");
         }
     }
 
     const auto final = CaptureTarget::resolve(desktop, options(processID, windowID, wholeWindow), false);
-    if (final->launchDate() != first->launchDate())
+    if (final->launchTicks() != first->launchTicks())
         throw RecordingError::interrupted("The app quit or restarted while its window was resized. List the windows again.");
-    const auto& now = final->windowBounds;
+    const auto& now = final->windowBounds();
     if (std::abs(now.width - outerWidth) > 0.5 || std::abs(now.height - outerHeight) > 0.5)
         throw RecordingError::interrupted(
             "The app sized its window " + whole(now.width) + " \u00d7 " + whole(now.height) + " points when " +

@@ -26,11 +26,11 @@ CaptureTarget::CaptureTarget(CaptureDesktop desktop, RivavuviVurordingOptions op
                              CaptureTransform observationTransform, std::optional<CoordinateRect> sourceRect,
                              std::optional<CoordinateRect> observationSourceRect, bool showsAppWindows,
                              bool showsBrowserPopups, std::optional<ScreenTarget> screen)
-    : transform(transform), windowBounds(windowBounds), preparedBounds(windowBounds), filter(std::move(filter)),
-      options(std::move(options)), observationFilter(std::move(observationFilter)),
+    : transform(transform), preparedBounds(windowBounds), filter(std::move(filter)), observationFilter(std::move(observationFilter)),
       observationTransform(observationTransform), sourceRect(sourceRect), observationSourceRect(observationSourceRect),
       showsAppWindows(showsAppWindows), showsBrowserPopups(showsBrowserPopups), screen(std::move(screen)),
-      displayID(displayID), desktop_(desktop), launchDate_(launchDate) {
+      desktop_(desktop), options_(std::move(options)), windowBounds_(windowBounds), displayID_(displayID),
+      launchDate_(launchDate) {
     const auto displays = systemDisplays();
     for (const auto& display : displays)
         if (display.id == displayID) {
@@ -39,14 +39,14 @@ CaptureTarget::CaptureTarget(CaptureDesktop desktop, RivavuviVurordingOptions op
             break;
         }
     const auto windows = systemWindows();
-    if (const auto app = runningApplication(windows, this->options.processID)) {
+    if (const auto app = runningApplication(windows, options_.processID)) {
         if (!app->name.empty())
             applicationAliases.push_back(app->name);
         if (!app->bundleID.empty())
             applicationAliases.push_back(app->bundleID);
     }
     if (desktop_.accessibility)
-        applicationElement = desktop_.accessibility->application(this->options.processID);
+        applicationElement = desktop_.accessibility->application(options_.processID);
 }
 
 std::vector<SystemWindow> CaptureTarget::systemWindows() const { return listWindows(desktop_); }
@@ -181,9 +181,9 @@ std::unique_ptr<CaptureTarget> CaptureTarget::resolve(CaptureDesktop desktop, co
 
 ResolvedCaptureGeometry CaptureTarget::captureGeometry() const {
     ResolvedCaptureGeometry geometry;
-    geometry.area = options.framing.area;
-    geometry.window = windowBounds;
-    geometry.rectangle = {transform.x - windowBounds.x, transform.y - windowBounds.y, transform.width, transform.height};
+    geometry.area = options_.framing.area;
+    geometry.window = windowBounds_;
+    geometry.rectangle = {transform.x - windowBounds_.x, transform.y - windowBounds_.y, transform.width, transform.height};
     geometry.encodedWidth = transform.pixelWidth;
     geometry.encodedHeight = transform.pixelHeight;
     geometry.pointPixelScale = observationFilter.pointPixelScale;

@@ -23,6 +23,7 @@
 #include "Recorder/RecordingKit/CaptureFilter.h"
 #include "Recorder/RecordingKit/RecordableWindows.h"
 #include "Recorder/RecordingKit/RecordingOptions.h"
+#include "Recorder/RecordingKit/VirtualInputTarget.h"
 
 #include <cstdint>
 #include <map>
@@ -51,16 +52,9 @@ struct ScreenTarget {
     std::optional<std::int32_t> dockProcessID;
 };
 
-class CaptureTarget {
+class CaptureTarget final : public VirtualInputTarget {
 public:
-    // Who receives one pointer event: the process, its window and the window's top-left
-    // corner in global points.
-    struct PointerReceiver {
-        std::int32_t processID = 0;
-        std::uint32_t windowID = 0;
-        RecordingCore::CursorPoint origin;
-        bool operator==(const PointerReceiver&) const = default;
-    };
+    using PointerReceiver = RecordingKit::PointerReceiver;
 
     // What geometry repair did: the window followed (old, new), the prepared frame
     // restored, or a larger frame the app keeps accepted (its size).
@@ -114,6 +108,7 @@ public:
     // The frames of the active displays, in the desktop's order. Throws RecordingError
     // interrupted when they cannot be read.
     static std::vector<RecordingCore::CoordinateRect> displayBounds(CaptureDesktop desktop);
+    std::vector<RecordingCore::CoordinateRect> displayBounds() const override;
 
     // ---- App dialogs, panels and input receivers.
     std::vector<RecordingCore::AppDialogPolicy::WindowRow> windowsAbove();
@@ -125,13 +120,13 @@ public:
     bool isDialogWindow(std::uint32_t windowID);
     std::optional<RecordingCore::AppDialogPolicy::WindowRow> popoverReceiver(const RecordingCore::CursorPoint& point);
     std::optional<RecordingCore::AppDialogPolicy::Attachment> attachment(const PlatformKit::AccessibleReference& element);
-    PointerReceiver pointerReceiver(const RecordingCore::CursorPoint& point);
+    PointerReceiver pointerReceiver(const RecordingCore::CursorPoint& point) override;
     std::vector<PlatformKit::AccessibleReference> dialogAXWindows();
     std::uint32_t windowFocusTarget();
     bool drawsWindowContent(std::int32_t processID);
     std::optional<RecordingCore::CoordinateRect> windowContentRect() const;
     std::pair<RecordingCore::CursorShape, std::string> cursorShape(const RecordingCore::CursorPoint& point,
-                                                                   std::optional<RecordingCore::CursorShape> hint);
+                                                                   std::optional<RecordingCore::CursorShape> hint) override;
 
     // ---- Keyboard focus and owned native menus.
     std::int32_t keyboardProcess();
@@ -139,7 +134,10 @@ public:
     // The process of the window that holds the X input focus.
     static std::optional<std::int32_t> focusedProcess(CaptureDesktop desktop);
     static bool reaches(std::optional<std::int32_t> focus, const std::set<std::int32_t>& allowed);
-    RecordingCore::Task<void> validateKeyboardFocusProcess();
+    // Waits up to 1.5 seconds, blocking, for the focus to come back to the app.
+    void validateKeyboardFocusProcess();
+    // The keyboard process and the window that should hold the focus.
+    KeyboardReceiver keyboardReceiver() override;
     bool focusInAppWindow(const PlatformKit::AccessibleReference& element);
     bool focusedWindowReceivesKeys();
     std::optional<std::uint32_t> activeFocusedWindow();
@@ -148,15 +146,22 @@ public:
     std::string inputOwnershipDescription(const std::optional<PlatformKit::AccessibleReference>& element);
 
     // ---- Input validation.
-    void validate(const std::optional<RecordingCore::CursorPoint>& pointer, bool requireForeground);
-    bool originalProcessAlive() const;
-    void validateCleanupReceiver();
+    void validate(const std::optional<RecordingCore::CursorPoint>& pointer, bool requireForeground) override;
+    bool originalProcessAlive() const override;
+    void validateCleanupReceiver() override;
     void preflightPoint(const RecordingCore::CursorPoint& point);
-    void validateInteractionPoint(const RecordingCore::CursorPoint& point);
+    void validateInteractionPoint(const RecordingCore::CursorPoint& point) override;
     bool belongsToSelectedPanel(const PlatformKit::AccessibleReference& element);
-    RecordingCore::Task<void> validateKeyboardTarget();
+    void validateKeyboardTarget() override;
     void validatePhysicalForeground();
     bool userInputTargetsApp(const RecordingCore::JournalEvent& event);
+
+    // ---- Real input ownership: the real-input lock, held for a hybrid drag or a physical
+    // action (the person's own input) while the take otherwise uses synthetic input.
+    RecordingCore::Task<void> beginHybridDrag() override;
+    void endHybridDrag() override;
+    RecordingCore::Task<void> beginPhysicalAction();
+    void endPhysicalAction();
 
     // ---- Geometry repair and dialogs that join the picture.
     void noteWindowsAtStart();
@@ -173,11 +178,18 @@ public:
                                                    std::uint32_t excluding);
 
     // ---- Fields.
+    const RivavuviVurordingOptions& options() const override { return options_; }
+    RecordingCore::CoordinateRect windowBounds() const override { return windowBounds_; }
+    void setWindowBounds(const RecordingCore::CoordinateRect& bounds) { windowBounds_ = bounds; }
+    std::uint32_t displayID() const override { return displayID_; }
+    bool hybridDragActive() const override { return hybridDragActive_; }
+    bool physicalActionActive() const override { return physicalActionActive_; }
+    // When the recorded process started, in seconds since 2001-01-01T00:00:00Z.
+    std::optional<double> launchDate() const override;
+
     RecordingCore::CaptureTransform transform;
-    RecordingCore::CoordinateRect windowBounds;
     RecordingCore::CoordinateRect preparedBounds;
     CaptureFilter filter;
-    RivavuviVurordingOptions options;
     CaptureFilter observationFilter;
     RecordingCore::CaptureTransform observationTransform;
     std::optional<RecordingCore::CoordinateRect> sourceRect;
@@ -198,15 +210,12 @@ public:
     std::optional<ScreenTarget> screen;
     std::vector<std::string> applicationAliases;
     std::optional<PlatformKit::AccessibleReference> contentElement;
-    std::uint32_t displayID = 0;
     std::optional<PlatformKit::AccessibleReference> applicationElement;
     std::optional<RecordingCore::NativeDialogIdentity> nativeDialogHost;
     std::optional<RecordingCore::NativeDialogRejection> nativeDialogRejection;
-    bool hybridDragActive = false;
-    bool physicalActionActive = false;
 
     // The start of the recorded process at resolution, in kernel ticks.
-    std::uint64_t launchDate() const { return launchDate_; }
+    std::uint64_t launchTicks() const { return launchDate_; }
     CaptureDesktop desktop() const { return desktop_; }
     // A fresh reading of a process's accessibility tree.
     std::optional<AccessibleTree> tree(std::int32_t processID) const;
@@ -230,7 +239,15 @@ private:
     bool setFrame(const RecordingCore::CoordinateRect& frame);
     std::optional<RecordingCore::CoordinateRect> dialogPicture() const;
 
+    // Takes the real-input lock and brings the app (and the selected window) to the front.
+    RecordingCore::Task<RecordingCore::DesktopRecordingLock> takeRealInput(std::string what, bool requireSelectedWindow);
+
     CaptureDesktop desktop_;
+    RivavuviVurordingOptions options_;
+    RecordingCore::CoordinateRect windowBounds_;
+    std::uint32_t displayID_ = 0;
+    bool hybridDragActive_ = false;
+    bool physicalActionActive_ = false;
     std::uint64_t launchDate_ = 0;
     RecordingCore::CoordinateRect originalDisplayBounds_;
     PlatformKit::ScreenSize originalDisplayPixels_;

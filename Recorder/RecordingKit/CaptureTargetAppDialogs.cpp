@@ -24,7 +24,7 @@ std::vector<Row> CaptureTarget::windowsAbove() {
     std::vector<Row> rows;
     bool found = false;
     for (const auto& window : windows) {
-        if (window.number == options.windowID) {
+        if (window.number == options_.windowID) {
             found = true;
             break;
         }
@@ -35,7 +35,7 @@ std::vector<Row> CaptureTarget::windowsAbove() {
     }
     if (!found)
         return {};
-    return AppDialogPolicy::withoutSharingIndicators(rows, options.processID, windowBounds);
+    return AppDialogPolicy::withoutSharingIndicators(rows, options_.processID, windowBounds_);
 }
 
 std::optional<Row> CaptureTarget::windowRow(std::uint32_t windowID) {
@@ -72,7 +72,7 @@ std::optional<Row> CaptureTarget::selectedWindowHost() {
     if (!showsAppWindows)
         return std::nullopt;
     if (!selectedHost)
-        selectedHost = panelHost(Row{options.windowID, options.processID, 0, windowBounds});
+        selectedHost = panelHost(Row{options_.windowID, options_.processID, 0, windowBounds_});
     return *selectedHost;
 }
 
@@ -82,7 +82,7 @@ std::set<std::int32_t> CaptureTarget::panelServices() {
         return services;
     if (const auto host = selectedWindowHost())
         services.insert(host->processID);
-    for (const auto& row : AppDialogPolicy::appWindows(windowsAbove(), options.processID))
+    for (const auto& row : AppDialogPolicy::appWindows(windowsAbove(), options_.processID))
         if (const auto host = panelHost(row))
             services.insert(host->processID);
     return services;
@@ -92,7 +92,7 @@ std::optional<Row> CaptureTarget::menuReceiver(const CursorPoint& point) {
     if (!showsAppWindows)
         return std::nullopt;
     const auto above = windowsAbove();
-    if (const auto menu = AppDialogPolicy::menu(point, above, options.processID))
+    if (const auto menu = AppDialogPolicy::menu(point, above, options_.processID))
         return menu;
     for (const auto& row : above) {
         if (row.layer != AppDialogPolicy::menuLayer || !contains(row.bounds, point))
@@ -109,14 +109,14 @@ std::optional<Row> CaptureTarget::menuReceiver(const CursorPoint& point) {
 std::optional<Row> CaptureTarget::dialogReceiver(const CursorPoint& point) {
     if (!showsAppWindows)
         return std::nullopt;
-    return AppDialogPolicy::receiver(point, windowsAbove(), options.processID, dialogPicture(),
+    return AppDialogPolicy::receiver(point, windowsAbove(), options_.processID, dialogPicture(),
                                      [this](std::uint32_t id) { return isDialogWindow(id); });
 }
 
 bool CaptureTarget::isDialogWindow(std::uint32_t windowID) {
     if (const auto cached = dialogRoles.find(windowID); cached != dialogRoles.end())
         return cached->second;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return false;
     const auto element = t->windowElement(windowID);
@@ -130,7 +130,7 @@ bool CaptureTarget::isDialogWindow(std::uint32_t windowID) {
         if (row)
             dialog = panelHost(*row).has_value() ||
                      AppDialogPolicy::isInlineChildEditor(role, subrole, t->item(*element).name, row->layer, row->bounds,
-                                                          windowBounds);
+                                                          windowBounds_);
     }
     dialogRoles[windowID] = dialog;
     return dialog;
@@ -139,12 +139,12 @@ bool CaptureTarget::isDialogWindow(std::uint32_t windowID) {
 std::optional<Row> CaptureTarget::popoverReceiver(const CursorPoint& point) {
     if (!showsAppWindows)
         return std::nullopt;
-    const auto top = AppDialogPolicy::topAppWindow(point, windowsAbove(), options.processID);
+    const auto top = AppDialogPolicy::topAppWindow(point, windowsAbove(), options_.processID);
     if (!top || top->layer == AppDialogPolicy::menuLayer || isDialogWindow(top->windowID))
         return std::nullopt;
     if (const auto cached = popoverWindows.find(top->windowID); cached != popoverWindows.end())
         return cached->second ? top : std::nullopt;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return std::nullopt;
     const auto element = elementAt(*t, point);
@@ -156,7 +156,7 @@ std::optional<Row> CaptureTarget::popoverReceiver(const CursorPoint& point) {
 }
 
 std::optional<AppDialogPolicy::Attachment> CaptureTarget::attachment(const PlatformKit::AccessibleReference& element) {
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return std::nullopt;
     std::vector<AppDialogPolicy::ChainLink> chain;
@@ -167,7 +167,7 @@ std::optional<AppDialogPolicy::Attachment> CaptureTarget::attachment(const Platf
     }
     if (at == std::nullopt && chain.size() < 40 && !chain.empty())
         chain.push_back({std::string("AXApplication"), std::nullopt});
-    return AppDialogPolicy::attachment(chain, options.windowID);
+    return AppDialogPolicy::attachment(chain, options_.windowID);
 }
 
 CaptureTarget::PointerReceiver CaptureTarget::pointerReceiver(const CursorPoint& point) {
@@ -183,7 +183,7 @@ CaptureTarget::PointerReceiver CaptureTarget::pointerReceiver(const CursorPoint&
     }
     if (const auto host = selectedWindowHost())
         return of(*host);
-    return {options.processID, options.windowID, {windowBounds.x, windowBounds.y}};
+    return {options_.processID, options_.windowID, {windowBounds_.x, windowBounds_.y}};
 }
 
 std::vector<PlatformKit::AccessibleReference> CaptureTarget::dialogAXWindows() {
@@ -191,13 +191,13 @@ std::vector<PlatformKit::AccessibleReference> CaptureTarget::dialogAXWindows() {
         return {};
     const auto picture = dialogPicture();
     std::vector<Row> kept;
-    for (const auto& row : AppDialogPolicy::appWindows(windowsAbove(), options.processID))
+    for (const auto& row : AppDialogPolicy::appWindows(windowsAbove(), options_.processID))
         if (isDialogWindow(row.windowID) && (!picture || AppDialogPolicy::visible(row.bounds, *picture)))
             kept.push_back(row);
     std::vector<PlatformKit::AccessibleReference> result;
     if (kept.empty())
         return result;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return result;
     for (const auto& row : kept)
@@ -208,21 +208,21 @@ std::vector<PlatformKit::AccessibleReference> CaptureTarget::dialogAXWindows() {
 
 std::uint32_t CaptureTarget::windowFocusTarget() {
     if (!showsAppWindows)
-        return options.windowID;
-    const auto t = tree(options.processID);
+        return options_.windowID;
+    const auto t = tree(options_.processID);
     if (!t)
-        return options.windowID;
+        return options_.windowID;
     const auto focused = t->focusedWindow();
     const auto number = focused ? t->windowNumber(*focused) : std::nullopt;
-    if (number && *number != options.windowID &&
-        AppDialogPolicy::admitsKeyboard(*number, windowsAbove(), options.processID, dialogPicture(),
+    if (number && *number != options_.windowID &&
+        AppDialogPolicy::admitsKeyboard(*number, windowsAbove(), options_.processID, dialogPicture(),
                                         [this](std::uint32_t id) { return isDialogWindow(id); }))
         return *number;
-    return options.windowID;
+    return options_.windowID;
 }
 
 bool CaptureTarget::drawsWindowContent(std::int32_t processID) {
-    if (processID == options.processID)
+    if (processID == options_.processID)
         return true;
     if (showsAppWindows && isPanelService(processID))
         return true;
@@ -231,7 +231,7 @@ bool CaptureTarget::drawsWindowContent(std::int32_t processID) {
 
 std::optional<CoordinateRect> CaptureTarget::windowContentRect() const {
     if (!screen && !showsAppWindows && !showsBrowserPopups && !panelServiceFilter &&
-        options.captureMode == CaptureMode::window)
+        options_.captureMode == CaptureMode::window)
         return sourceRect;
     return std::nullopt;
 }
@@ -282,12 +282,12 @@ std::pair<CursorShape, std::string> CaptureTarget::cursorShape(const CursorPoint
         const auto element = t ? elementAt(*t, point) : std::nullopt;
         return element ? resolveAt(*t, *element) : fallback;
     }
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto element = t ? elementAt(*t, point) : std::nullopt;
     if (!element)
         return fallback;
     const auto number = t->windowNumber(*element);
-    if (!number || *number != options.windowID) {
+    if (!number || *number != options_.windowID) {
         if (!showsAppWindows || (!dialogReceiver(point) && !popoverReceiver(point)))
             return fallback;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <thread>
 
 namespace RecordingKit {
 
@@ -15,42 +16,44 @@ using Row = AppDialogPolicy::WindowRow;
 
 std::int32_t CaptureTarget::keyboardProcess() {
     if (!showsAppWindows)
-        return options.processID;
-    const auto t = tree(options.processID);
+        return options_.processID;
+    const auto t = tree(options_.processID);
     if (!t)
-        return options.processID;
+        return options_.processID;
     const auto element = t->focusedElement();
     const auto window = t->focusedWindow();
     const auto focused = window ? t->windowNumber(*window) : std::nullopt;
     if (!element || !focused)
-        return options.processID;
+        return options_.processID;
     std::optional<Row> host;
-    if (*focused == options.windowID) {
+    if (*focused == options_.windowID) {
         host = selectedWindowHost();
     } else {
         std::optional<Row> row;
-        for (const auto& candidate : AppDialogPolicy::appWindows(windowsAbove(), options.processID))
+        for (const auto& candidate : AppDialogPolicy::appWindows(windowsAbove(), options_.processID))
             if (candidate.windowID == *focused) {
                 row = candidate;
                 break;
             }
         if (!row)
-            return options.processID;
+            return options_.processID;
         host = panelHost(*row);
     }
     if (!host)
-        return options.processID;
+        return options_.processID;
     const auto number = t->windowNumber(*element);
     if (!number || *number == 0 || *number == host->windowID)
         return host->processID;
-    return options.processID;
+    return options_.processID;
 }
+
+KeyboardReceiver CaptureTarget::keyboardReceiver() { return {keyboardProcess(), windowFocusTarget()}; }
 
 std::set<std::int32_t> CaptureTarget::keyboardProcesses() const {
     std::set<std::int32_t> processes;
     if (screen)
         processes.insert(screen->processIDs.begin(), screen->processIDs.end());
-    processes.insert(options.processID);
+    processes.insert(options_.processID);
     if (nativeDialogHost)
         processes.insert(nativeDialogHost->processID);
     return processes;
@@ -77,21 +80,21 @@ bool CaptureTarget::reaches(std::optional<std::int32_t> focus, const std::set<st
     return focus && allowed.count(*focus);
 }
 
-Task<void> CaptureTarget::validateKeyboardFocusProcess() {
+void CaptureTarget::validateKeyboardFocusProcess() {
     const auto allowed = keyboardProcesses();
     auto focus = focusedProcess(desktop_);
     if (reaches(focus, allowed))
-        co_return;
+        return;
     regainKeyboardFocus();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         focus = focusedProcess(desktop_);
         if (reaches(focus, allowed) || std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(1500))
             break;
-        co_await sleepFor(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (reaches(focus, allowed))
-        co_return;
+        return;
     std::string who;
     if (!focus)
         who = "a window Accessibility does not name (often a panel of another app)";
@@ -109,7 +112,7 @@ Task<void> CaptureTarget::validateKeyboardFocusProcess() {
 void CaptureTarget::regainKeyboardFocus() {
     if (!desktop_.windows)
         return;
-    const std::int32_t processID = nativeDialogHost ? nativeDialogHost->processID : options.processID;
+    const std::int32_t processID = nativeDialogHost ? nativeDialogHost->processID : options_.processID;
     // Activating the app brings its front-most window forward; the recorded window first
     // when it is the app's.
     std::optional<std::uint32_t> window;
@@ -129,14 +132,14 @@ void CaptureTarget::regainKeyboardFocus() {
 bool CaptureTarget::isHostedElsewhere(std::uint32_t windowID) {
     for (const auto& window : systemWindows())
         if (window.number == windowID)
-            return window.processID != options.processID || !window.viewable;
+            return window.processID != options_.processID || !window.viewable;
     return true;
 }
 
 bool CaptureTarget::focusInAppWindow(const PlatformKit::AccessibleReference& element) {
     if (!showsAppWindows)
         return false;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return false;
     const auto i = t->find(element);
@@ -146,38 +149,38 @@ bool CaptureTarget::focusInAppWindow(const PlatformKit::AccessibleReference& ele
         return false;
     const auto own = t->windowNumber(*i);
     const bool inFocused = !own || *own == 0 || *own == *focused || isHostedElsewhere(*own);
-    if (*focused == options.windowID)
+    if (*focused == options_.windowID)
         return inFocused;
-    return inFocused && AppDialogPolicy::admitsKeyboard(*focused, windowsAbove(), options.processID, dialogPicture(),
+    return inFocused && AppDialogPolicy::admitsKeyboard(*focused, windowsAbove(), options_.processID, dialogPicture(),
                                                         [this](std::uint32_t id) { return isDialogWindow(id); });
 }
 
 bool CaptureTarget::focusedWindowReceivesKeys() {
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto window = t ? t->focusedWindow() : std::nullopt;
     const auto focused = window ? t->windowNumber(*window) : std::nullopt;
     if (!focused)
         return false;
-    if (*focused == options.windowID)
+    if (*focused == options_.windowID)
         return true;
     if (!showsAppWindows)
         return false;
-    return AppDialogPolicy::admitsKeyboard(*focused, windowsAbove(), options.processID, dialogPicture(),
+    return AppDialogPolicy::admitsKeyboard(*focused, windowsAbove(), options_.processID, dialogPicture(),
                                            [this](std::uint32_t id) { return isDialogWindow(id); });
 }
 
 std::optional<std::uint32_t> CaptureTarget::activeFocusedWindow() {
-    if (PlatformKit::frontmostProcess(systemWindows()) != options.processID)
+    if (PlatformKit::frontmostProcess(systemWindows()) != options_.processID)
         return std::nullopt;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto window = t ? t->focusedWindow() : std::nullopt;
     return window ? t->windowNumber(*window) : std::nullopt;
 }
 
 bool CaptureTarget::ownsNativeMenuElement(const PlatformKit::AccessibleReference& element) {
-    if (options.inputMode != TutorialInputMode::foreground)
+    if (options_.inputMode != TutorialInputMode::foreground)
         return false;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return false;
     // Elements outside the recorded app's tree belong to another process.
@@ -195,7 +198,7 @@ bool CaptureTarget::ownsNativeMenuElement(const PlatformKit::AccessibleReference
         if (role == "AXMenuBar" || role == "AXMenuBarItem")
             menuBar = true;
         if (const auto number = t->windowNumber(*at); number && *number != 0)
-            (*number == options.windowID ? selected : other) = true;
+            (*number == options_.windowID ? selected : other) = true;
         at = t->parentOf(*at);
     }
     if (!menu || menuBar || other)
@@ -203,13 +206,13 @@ bool CaptureTarget::ownsNativeMenuElement(const PlatformKit::AccessibleReference
     if (selected)
         return true;
     const auto window = t->focusedWindow();
-    return window && t->windowNumber(*window) == options.windowID;
+    return window && t->windowNumber(*window) == options_.windowID;
 }
 
 std::optional<PlatformKit::AccessibleReference> CaptureTarget::activeNativeMenu() {
-    if (options.inputMode != TutorialInputMode::foreground)
+    if (options_.inputMode != TutorialInputMode::foreground)
         return std::nullopt;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return std::nullopt;
     std::deque<std::optional<std::size_t>> queue{std::nullopt};
@@ -219,7 +222,7 @@ std::optional<PlatformKit::AccessibleReference> CaptureTarget::activeNativeMenu(
         if (at) {
             if (t->role(*at) == "AXMenu" && ownsNativeMenuElement(t->item(*at).reference))
                 return t->item(*at).reference;
-            if (t->windowNumber(*at) != options.windowID)
+            if (t->windowNumber(*at) != options_.windowID)
                 continue;
         }
         const auto& children = t->childrenOf(at ? t->item(*at).reference : t->application());
@@ -231,7 +234,7 @@ std::optional<PlatformKit::AccessibleReference> CaptureTarget::activeNativeMenu(
 
 std::string CaptureTarget::inputOwnershipDescription(const std::optional<PlatformKit::AccessibleReference>& element) {
     const std::string expected =
-        "expected pid=" + std::to_string(options.processID) + " window=" + std::to_string(options.windowID);
+        "expected pid=" + std::to_string(options_.processID) + " window=" + std::to_string(options_.windowID);
     if (!element)
         return "AX element unavailable; " + expected;
     // The element's process is the one whose application owns the element's bus name.
@@ -250,7 +253,7 @@ std::string CaptureTarget::inputOwnershipDescription(const std::optional<Platfor
     }
     const auto i = owner ? owner->find(*element) : std::nullopt;
     const auto number = i ? owner->windowNumber(*i) : std::nullopt;
-    const auto app = tree(options.processID);
+    const auto app = tree(options_.processID);
     const auto focusedWindow = app ? app->focusedWindow() : std::nullopt;
     const auto focused = focusedWindow ? app->windowNumber(*focusedWindow) : std::nullopt;
     return "AX role=" + (i ? owner->role(*i) : std::string("unknown")) + " pid=" + std::to_string(pid) +

@@ -32,7 +32,7 @@ std::vector<CaptureTarget::WindowPlace> appWindowRows(const std::vector<Platform
 void CaptureTarget::noteWindowsAtStart() {
     std::set<std::uint32_t> numbers;
     for (const auto& window : systemWindows())
-        if (window.processID == options.processID)
+        if (window.processID == options_.processID)
             numbers.insert(window.number);
     windowsAtStart = numbers;
 }
@@ -42,13 +42,13 @@ std::vector<std::uint32_t> CaptureTarget::bringNewDialogsIntoPicture() {
         return {};
     const CoordinateRect area{transform.x, transform.y, transform.width, transform.height};
     std::vector<WindowPlace> candidates;
-    for (const auto& row : appWindowRows(systemWindows(), systemDisplays(), options.processID, false))
-        if (!windowsAtStart->count(row.windowID) && row.windowID != options.windowID &&
+    for (const auto& row : appWindowRows(systemWindows(), systemDisplays(), options_.processID, false))
+        if (!windowsAtStart->count(row.windowID) && row.windowID != options_.windowID &&
             !AppDialogPolicy::visible(row.bounds, area))
             candidates.push_back(row);
     if (candidates.empty())
         return {};
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     if (!t)
         return {};
     const auto focusedWindow = t->focusedWindow();
@@ -64,7 +64,7 @@ std::vector<std::uint32_t> CaptureTarget::bringNewDialogsIntoPicture() {
             continue;
         const auto subrole = t->subrole(*element);
         const bool dialog = subrole == "AXDialog" || subrole == "AXSystemDialog" || t->role(*element) == "AXSheet" ||
-                            panelHost({candidate.windowID, options.processID, 0, candidate.bounds}).has_value();
+                            panelHost({candidate.windowID, options_.processID, 0, candidate.bounds}).has_value();
         if (!dialog)
             continue;
         const double x = std::round(std::max(area.x, area.x + (area.width - candidate.bounds.width) * 0.5));
@@ -102,9 +102,9 @@ std::optional<CaptureTarget::WindowPlace> CaptureTarget::replacementWindow() {
         return std::nullopt;
     const auto windows = systemWindows();
     for (const auto& window : windows)
-        if (window.number == options.windowID)
+        if (window.number == options_.windowID)
             return std::nullopt;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto focusedWindow = t ? t->focusedWindow() : std::nullopt;
     if (!focusedWindow)
         return std::nullopt;
@@ -121,17 +121,17 @@ std::optional<CaptureTarget::WindowPlace> CaptureTarget::replacementWindow() {
     const auto element = t->windowElement(*number);
     if (!element || t->subrole(*element) != "AXStandardWindow")
         return std::nullopt;
-    const auto window = onScreenWindow(*number, options.processID);
+    const auto window = onScreenWindow(*number, options_.processID);
     if (!window)
         return std::nullopt;
     return WindowPlace{window->number, rectOf(window->frame)};
 }
 
 bool CaptureTarget::setFrame(const CoordinateRect& frame) {
-    if (!desktop_.windows || !onScreenWindow(options.windowID, options.processID))
+    if (!desktop_.windows || !onScreenWindow(options_.windowID, options_.processID))
         return false;
     try {
-        desktop_.windows->moveResize(options.windowID, {frame.x, frame.y, frame.width, frame.height});
+        desktop_.windows->moveResize(options_.windowID, {frame.x, frame.y, frame.width, frame.height});
         return true;
     } catch (const std::exception&) {
         return false;
@@ -140,52 +140,52 @@ bool CaptureTarget::setFrame(const CoordinateRect& frame) {
 
 Task<CaptureTarget::GeometryRepair> CaptureTarget::repairGeometry() {
     GeometryRepair result;
-    if (!showsAppWindows || contentElement || options.cdp || !originalProcessAlive())
+    if (!showsAppWindows || contentElement || options_.cdp || !originalProcessAlive())
         co_return result;
-    const auto row = onScreenWindow(options.windowID, options.processID);
+    const auto row = onScreenWindow(options_.windowID, options_.processID);
     CoordinateRect frame;
     if (!row) {
-        auto successor = tabSuccessor(systemWindows(), systemDisplays(), windowBounds, options.processID, options.windowID);
+        auto successor = tabSuccessor(systemWindows(), systemDisplays(), windowBounds_, options_.processID, options_.windowID);
         if (!successor)
             successor = replacementWindow();
         if (!successor)
             co_return result;
-        result.followed = std::pair(options.windowID, successor->windowID);
-        options.windowID = successor->windowID;
+        result.followed = std::pair(options_.windowID, successor->windowID);
+        options_.windowID = successor->windowID;
         selectedHost.reset();
         popoverWindows.clear();
-        if (sameBounds(successor->bounds, windowBounds))
+        if (sameBounds(successor->bounds, windowBounds_))
             co_return result;
         frame = successor->bounds;
     } else {
         frame = rectOf(row->frame);
-        if (sameBounds(frame, windowBounds))
+        if (sameBounds(frame, windowBounds_))
             co_return result;
     }
     if (sameBounds(frame, preparedBounds)) {
-        windowBounds = preparedBounds;
+        windowBounds_ = preparedBounds;
         co_return result;
     }
     if (setFrame(preparedBounds)) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         do {
             co_await sleepFor(std::chrono::milliseconds(30));
-            if (const auto now = onScreenWindow(options.windowID, options.processID);
+            if (const auto now = onScreenWindow(options_.windowID, options_.processID);
                 now && sameBounds(rectOf(now->frame), preparedBounds)) {
-                windowBounds = preparedBounds;
+                windowBounds_ = preparedBounds;
                 result.restored = true;
                 co_return result;
             }
         } while (std::chrono::steady_clock::now() < deadline);
     }
-    if (const auto now = onScreenWindow(options.windowID, options.processID)) {
+    if (const auto now = onScreenWindow(options_.windowID, options_.processID)) {
         const auto bounds = rectOf(now->frame);
         const CoordinateRect filmed{transform.x, transform.y, transform.width, transform.height};
         if (std::abs(bounds.x - preparedBounds.x) < 0.25 && std::abs(bounds.y - preparedBounds.y) < 0.25 &&
             bounds.width >= preparedBounds.width - 0.25 && bounds.height >= preparedBounds.height - 0.25 &&
             filmed.x >= bounds.x && filmed.y >= bounds.y && filmed.x + filmed.width <= bounds.x + bounds.width &&
             filmed.y + filmed.height <= bounds.y + bounds.height) {
-            windowBounds = bounds;
+            windowBounds_ = bounds;
             result.keptSize = PlatformKit::ScreenSize{bounds.width, bounds.height};
         }
     }

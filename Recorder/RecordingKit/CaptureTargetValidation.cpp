@@ -28,18 +28,27 @@ constexpr double referenceDate = 978307200;
 
 } // namespace
 
+std::optional<double> CaptureTarget::launchDate() const {
+    const auto seconds = ProcessStart::seconds(launchDate_);
+    if (!seconds)
+        return std::nullopt;
+    return *seconds - referenceDate;
+}
+
+std::vector<CoordinateRect> CaptureTarget::displayBounds() const { return displayBounds(desktop_); }
+
 bool CaptureTarget::originalProcessAlive() const {
-    const auto now = ProcessStart::date(options.processID);
+    const auto now = ProcessStart::date(options_.processID);
     if (!now || *now != launchDate_)
         return false;
     // An ended process that its parent has not reaped yet keeps its start time.
-    return !isTerminated(options.processID);
+    return !isTerminated(options_.processID);
 }
 
 void CaptureTarget::validatePhysicalForeground() {
     const auto windows = systemWindows();
     const auto front = PlatformKit::frontmostProcess(windows);
-    if (isFrontmost(desktop_, options.processID))
+    if (isFrontmost(desktop_, options_.processID))
         return;
     if (screen) {
         if (front && std::find(screen->processIDs.begin(), screen->processIDs.end(), *front) != screen->processIDs.end())
@@ -55,9 +64,9 @@ void CaptureTarget::validatePhysicalForeground() {
     if (!seconds || std::abs((*seconds - referenceDate) - nativeDialogHost->processStart) > 0.005)
         throw lost;
     // The focused element of the front application lies in the recorded window.
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto element = t ? t->focusedElement() : std::nullopt;
-    if (!element || t->windowNumber(*element) != options.windowID)
+    if (!element || t->windowNumber(*element) != options_.windowID)
         throw lost;
 }
 
@@ -70,27 +79,27 @@ void CaptureTarget::validate(const std::optional<CursorPoint>& pointer, bool req
     }
     if (!originalProcessAlive()) {
         const auto expected = ProcessStart::seconds(launchDate_);
-        const auto now = ProcessStart::date(options.processID);
+        const auto now = ProcessStart::date(options_.processID);
         const auto observed = now ? ProcessStart::seconds(*now) : std::nullopt;
-        const bool running = runningApplication(systemWindows(), options.processID).has_value();
+        const bool running = runningApplication(systemWindows(), options_.processID).has_value();
         throw RecordingError::interrupted(
-            "Target process changed. Start a new session. pid=" + std::to_string(options.processID) +
+            "Target process changed. Start a new session. pid=" + std::to_string(options_.processID) +
             ", expected_start=" + (expected ? decimalText(*expected) : std::string("unavailable")) +
             ", observed_start=" + (observed ? decimalText(*observed) : std::string("unavailable")) +
-            ", terminated=" + (running ? (isTerminated(options.processID) ? "true" : "false") : "unavailable"));
+            ", terminated=" + (running ? (isTerminated(options_.processID) ? "true" : "false") : "unavailable"));
     }
-    if (InputRoutingPolicy::mayUseGlobalEvents(options.inputMode, hybridDragActive, physicalActionActive) &&
+    if (InputRoutingPolicy::mayUseGlobalEvents(options_.inputMode, hybridDragActive_, physicalActionActive_) &&
         requireForeground)
         validatePhysicalForeground();
     if (!screen) {
-        const auto window = onScreenWindow(options.windowID, options.processID);
-        if (!window || !sameBounds(rectOf(window->frame), windowBounds))
+        const auto window = onScreenWindow(options_.windowID, options_.processID);
+        if (!window || !sameBounds(rectOf(window->frame), windowBounds_))
             throw RecordingError::interrupted(
                 "Target moved, resized, minimized or disappeared. Start a new session for changed geometry.");
     }
     bool displayKept = false;
     for (const auto& display : systemDisplays())
-        if (display.id == displayID) {
+        if (display.id == displayID_) {
             displayKept = sameBounds(rectOf(display.frame), originalDisplayBounds_) &&
                           double(display.pixelWidth) == originalDisplayPixels_.width &&
                           double(display.pixelHeight) == originalDisplayPixels_.height;
@@ -105,7 +114,7 @@ void CaptureTarget::validate(const std::optional<CursorPoint>& pointer, bool req
             throw RecordingError::invalid("Input is outside the take's area.");
         return;
     }
-    if (contains(windowBounds, *pointer))
+    if (contains(windowBounds_, *pointer))
         return;
     if (offCamera && showsAppWindows && dialogReceiver(*pointer))
         return;
@@ -124,8 +133,8 @@ void CaptureTarget::validateCleanupReceiver() {
     if (!originalProcessAlive())
         throw RecordingError::interrupted("The original input receiver exited. Cleanup was not sent to a recycled PID.");
     for (const auto& window : systemWindows())
-        if (window.number == options.windowID) {
-            if (window.processID == options.processID)
+        if (window.number == options_.windowID) {
+            if (window.processID == options_.processID)
                 return;
             break;
         }
@@ -138,11 +147,11 @@ void CaptureTarget::preflightPoint(const CursorPoint& point) {
 }
 
 void CaptureTarget::validateInteractionPoint(const CursorPoint& point) {
-    if (options.framing.area == CaptureArea::content &&
+    if (options_.framing.area == CaptureArea::content &&
         !contains(CoordinateRect{transform.x, transform.y, transform.width, transform.height}, point))
         throw RecordingError::interrupted("Input lies outside the recorded picture. Point at something the picture shows.");
     validate(point, true);
-    const bool physical = InputRoutingPolicy::mayUseGlobalEvents(options.inputMode, hybridDragActive, physicalActionActive);
+    const bool physical = InputRoutingPolicy::mayUseGlobalEvents(options_.inputMode, hybridDragActive_, physicalActionActive_);
     const std::int32_t self = ::getpid();
     if (physical && screen) {
         const auto top = topWindow(point);
@@ -189,12 +198,12 @@ void CaptureTarget::validateInteractionPoint(const CursorPoint& point) {
         bool passes = false;
         if (!element) {
             const auto host = selectedWindowHost();
-            passes = top && (top->number == options.windowID || (host && top->number == host->windowID));
+            passes = top && (top->number == options_.windowID || (host && top->number == host->windowID));
         } else {
             const std::int32_t pid = t->processID();
-            const bool ownProcess = pid == options.processID || (showsAppWindows && isPanelService(pid));
+            const bool ownProcess = pid == options_.processID || (showsAppWindows && isPanelService(pid));
             if (ownProcess)
-                passes = t->windowNumber(*element) == options.windowID || ownsNativeMenuElement(*element) ||
+                passes = t->windowNumber(*element) == options_.windowID || ownsNativeMenuElement(*element) ||
                          dialogReceiver(point) || popoverReceiver(point) || belongsToSelectedPanel(*element);
         }
         if (passes)
@@ -212,10 +221,10 @@ void CaptureTarget::validateInteractionPoint(const CursorPoint& point) {
     }
     if (menuReceiver(point) || dialogReceiver(point) || popoverReceiver(point))
         return;
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto element = t ? elementAt(*t, point) : std::nullopt;
     const auto number = element ? t->windowNumber(*element) : std::nullopt;
-    if (number && *number != options.windowID) {
+    if (number && *number != options_.windowID) {
         const auto host = selectedWindowHost();
         if (!host || host->windowID != *number)
             throw RecordingError::interrupted("The point resolves to a different window of this app. Only the selected "
@@ -225,9 +234,9 @@ void CaptureTarget::validateInteractionPoint(const CursorPoint& point) {
 }
 
 bool CaptureTarget::belongsToSelectedPanel(const PlatformKit::AccessibleReference& element) {
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     const auto number = t ? t->windowNumber(element) : std::nullopt;
-    if (!number || *number == 0 || *number == options.windowID)
+    if (!number || *number == 0 || *number == options_.windowID)
         return false;
     if (const auto host = selectedWindowHost(); host && host->windowID == *number)
         return true;
@@ -235,10 +244,10 @@ bool CaptureTarget::belongsToSelectedPanel(const PlatformKit::AccessibleReferenc
     return false;
 }
 
-Task<void> CaptureTarget::validateKeyboardTarget() {
+void CaptureTarget::validateKeyboardTarget() {
     validate(std::nullopt, true);
-    if (options.inputMode == TutorialInputMode::foreground)
-        co_await validateKeyboardFocusProcess();
+    if (options_.inputMode == TutorialInputMode::foreground)
+        validateKeyboardFocusProcess();
     if (screen) {
         const auto front = PlatformKit::frontmostProcess(systemWindows());
         if (!front || std::find(screen->processIDs.begin(), screen->processIDs.end(), *front) == screen->processIDs.end())
@@ -247,14 +256,14 @@ Task<void> CaptureTarget::validateKeyboardTarget() {
         const auto element = t ? t->focusedElement() : std::nullopt;
         if (element && isSecure(*t, *element))
             throw RecordingError::invalid(secureText);
-        co_return;
+        return;
     }
-    const auto t = tree(options.processID);
+    const auto t = tree(options_.processID);
     auto focused = t ? t->focusedElement() : std::nullopt;
-    if (options.background.focus == BackgroundFocusStrategy::window &&
-        options.inputMode == TutorialInputMode::virtualInput && !focused && !activeNativeMenu()) {
+    if (options_.background.focus == BackgroundFocusStrategy::window &&
+        options_.inputMode == TutorialInputMode::virtualInput && !focused && !activeNativeMenu()) {
         if (focusedWindowReceivesKeys())
-            co_return;
+            return;
     }
     std::optional<PlatformKit::AccessibleReference> element;
     if (focused)
@@ -265,12 +274,12 @@ Task<void> CaptureTarget::validateKeyboardTarget() {
         throw RecordingError::interrupted("No focused element or owned native menu in the recorded window. An app in the "
                                           "background may report none: bring it to the front off camera, then inspect. "
                                           "No keys sent.");
-    const bool admitted = t->windowNumber(*element) == options.windowID || ownsNativeMenuElement(*element) ||
+    const bool admitted = t->windowNumber(*element) == options_.windowID || ownsNativeMenuElement(*element) ||
                           focusInAppWindow(*element) || attachment(*element).has_value();
     if (!admitted) {
         std::string hint;
         const auto window = t->focusedWindow();
-        if (const auto number = window ? t->windowNumber(*window) : std::nullopt; number && *number != options.windowID)
+        if (const auto number = window ? t->windowNumber(*window) : std::nullopt; number && *number != options_.windowID)
             hint = " The app's keyboard focus is in window " + std::to_string(*number) + "; address that window (window_id " +
                    std::to_string(*number) + ") if it is the one to type in.";
         throw RecordingError::interrupted("Keyboard focus is not in the recorded window or a dialog the app shows over it." +
@@ -287,7 +296,7 @@ bool CaptureTarget::userInputTargetsApp(const JournalEvent& event) {
     if (screen)
         allowed.insert(screen->processIDs.begin(), screen->processIDs.end());
     else
-        allowed.insert(options.processID);
+        allowed.insert(options_.processID);
     if (!event.point)
         return event.observedForegroundProcessID && allowed.count(*event.observedForegroundProcessID);
     // The element at the point belongs to the process of the window there.

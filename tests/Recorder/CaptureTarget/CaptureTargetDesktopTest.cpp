@@ -10,6 +10,8 @@
 #include "Recorder/RecordingKit/CaptureTarget.h"
 #include "tests/PlatformKit/X11/TestClient.h"
 #include "tests/Support/RecordingDesktop.h"
+#include "tests/Support/ScopedEnvironment.h"
+#include "tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +146,7 @@ TEST_F(CaptureTargetDesktopTest, TheListedWindowResolvesAndItsRefusalsNameWhatCh
     EXPECT_EQ(choices[0].nativePixelWidth, std::int64_t(frame.width));
 
     auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
-    EXPECT_EQ(target->windowBounds, (CoordinateRect{frame.x, frame.y, frame.width, frame.height}));
+    EXPECT_EQ(target->windowBounds(), (CoordinateRect{frame.x, frame.y, frame.width, frame.height}));
     EXPECT_EQ(target->transform, CaptureTransform::checked(frame.x, frame.y, frame.width, frame.height,
                                                            std::int64_t(frame.width), std::int64_t(frame.height)));
     // A window take films the app's windows on the display, so its dialogs and menus show.
@@ -233,14 +235,14 @@ TEST_F(CaptureTargetDesktopTest, AWindowAcrossTwoDisplaysOrOffEveryDisplayIsRefu
     EXPECT_EQ(refusal([&] { target->validate(std::nullopt, false); }), "Display geometry changed. Start a new session.")
         << frameOf(system, window).x << "," << frameOf(system, window).y << " "
         << frameOf(system, window).width << "x" << frameOf(system, window).height << " was "
-        << target->windowBounds.x << "," << target->windowBounds.y;
+        << target->windowBounds().x << "," << target->windowBounds().y;
 }
 
 TEST_F(CaptureTargetDesktopTest, PointsOnTheAppsMenuAndDialogReachThemAndPasswordFieldsTakeNoKeys) {
     const auto window = launch();
     activate(window);
     auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
-    const auto& bounds = target->windowBounds;
+    const auto bounds = target->windowBounds();
     const CursorPoint middle{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
     EXPECT_EQ(target->pointerReceiver(middle),
               (CaptureTarget::PointerReceiver{app->pid(), window, {bounds.x, bounds.y}}));
@@ -275,14 +277,14 @@ TEST_F(CaptureTargetDesktopTest, PointsOnTheAppsMenuAndDialogReachThemAndPasswor
         const auto focused = t ? t->focusedElement() : std::nullopt;
         return focused && t->item(*focused).name == "Name field";
     }));
-    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }), "");
+    EXPECT_EQ(refusal([&] { target->validateKeyboardTarget(); }), "");
     command("focus password");
     ASSERT_TRUE(waitUntil([&] {
         const auto t = target->tree(app->pid());
         const auto focused = t ? t->focusedElement() : std::nullopt;
         return focused && t->item(*focused).name == "Password field";
     }));
-    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }),
+    EXPECT_EQ(refusal([&] { target->validateKeyboardTarget(); }),
               "Secure text entry is excluded from tutorial automation.");
 
     // The modal dialog over the window is the app's sheet: it receives the pointer, and its
@@ -303,8 +305,49 @@ TEST_F(CaptureTargetDesktopTest, PointsOnTheAppsMenuAndDialogReachThemAndPasswor
               (CaptureTarget::PointerReceiver{app->pid(), dialog, {shown->frame.x, shown->frame.y}}));
     target->validateInteractionPoint(onDialog);
     EXPECT_EQ(target->windowFocusTarget(), dialog);
-    EXPECT_EQ(refusal([&] { run<void>([&] { return target->validateKeyboardTarget(); }); }),
+    EXPECT_EQ(refusal([&] { target->validateKeyboardTarget(); }),
               "Secure text entry is excluded from tutorial automation.");
+}
+
+TEST_F(CaptureTargetDesktopTest, APhysicalActionHoldsTheRealInputLockAndChecksThePointerAsRealInput) {
+    TemporaryFolder home;
+    ScopedEnvironment homeVariable("HOME", home.path().string());
+    const auto window = launch();
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    // Another window in front of the app: the action brings the app forward first.
+    auto other = desktop.launch({binaries() + "gtk-test-app"});
+    ASSERT_TRUE(waitUntil([&] { return PlatformKit::frontmostProcess(system.windows()) == other->pid(); }));
+
+    run<void>([&] { return target->beginPhysicalAction(); });
+    EXPECT_TRUE(target->physicalActionActive());
+    EXPECT_TRUE(CaptureTarget::isFrontmost(desktopAccess, app->pid()));
+    EXPECT_TRUE(std::filesystem::exists(home.path() / ".wendlorin" / "real-input.lock"));
+    // A second begin keeps the one lock; another take cannot have it meanwhile.
+    run<void>([&] { return target->beginPhysicalAction(); });
+    EXPECT_EQ(refusal([&] { DesktopRecordingLock::acquireRealInput(home.path() / ".wendlorin"); })
+                  .rfind("Another take uses the Mac's real pointer and keys: ", 0),
+              0u);
+
+    const auto bounds = target->windowBounds();
+    target->validateInteractionPoint({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
+    // With real input, another app coming to the front stops the action's input.
+    const auto otherWindow = std::uint32_t(std::stoul([&] {
+        for (;;) {
+            const auto line = other->readLine();
+            if (line.rfind("window ", 0) == 0 || line.empty())
+                return line.substr(std::min<std::size_t>(7, line.size()));
+        }
+    }()));
+    system.moveResize(otherWindow, {bounds.x + 20, bounds.y + 20, 300, 200});
+    system.activate(otherWindow);
+    ASSERT_TRUE(waitUntil([&] { return frameOf(system, otherWindow).width == 300 &&
+                                       PlatformKit::frontmostProcess(system.windows()) == other->pid(); }));
+    const auto covered = refusal([&] { target->validateInteractionPoint({bounds.x + 100, bounds.y + 100}); });
+    EXPECT_EQ(covered, "Target lost foreground focus. Recording paused; no input was retargeted.");
+
+    target->endPhysicalAction();
+    EXPECT_FALSE(target->physicalActionActive());
+    EXPECT_EQ(refusal([&] { DesktopRecordingLock::acquireRealInput(home.path() / ".wendlorin"); }), "");
 }
 
 TEST_F(CaptureTargetDesktopTest, PreparationMakesAnEvenPictureAndTheWindowThatSize) {
@@ -395,7 +438,7 @@ TEST_F(CaptureTargetDesktopTest, GeometryRepairRestoresTheWindowFollowsItsReplac
     ASSERT_TRUE(waitUntil([&] { return frameOf(system, replacement) == ScreenRect{100, 80, 800, 600}; }));
     const auto followed = run<CaptureTarget::GeometryRepair>([&] { return target->repairGeometry(); });
     EXPECT_EQ(followed.followed, std::pair(window, replacement));
-    EXPECT_EQ(target->options.windowID, replacement);
+    EXPECT_EQ(target->options().windowID, replacement);
     target->validate(std::nullopt, false);
 
     // A dialog that opens with the focus outside the picture is brought into it.
