@@ -62,6 +62,8 @@ protected:
     std::uint32_t launch(std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), binaries() + "gtk-test-app");
         app = desktop.launch(arguments);
+        lineAfter("ready ");
+        command("window");
         const auto window = std::uint32_t(std::stoul(lineAfter("window ")));
         EXPECT_TRUE(waitUntil([&] {
             const auto w = windowOf(system, window);
@@ -331,6 +333,7 @@ TEST_F(CaptureTargetDesktopTest, APhysicalActionHoldsTheRealInputLockAndChecksTh
     const auto bounds = target->windowBounds();
     target->validateInteractionPoint({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
     // With real input, another app coming to the front stops the action's input.
+    other->write("window\n");
     const auto otherWindow = std::uint32_t(std::stoul([&] {
         for (;;) {
             const auto line = other->readLine();
