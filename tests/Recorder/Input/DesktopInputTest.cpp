@@ -2,10 +2,12 @@
 // keyboard layouts, clicks with modifiers, a double click, a held drag over several calls, a
 // wheel scroll, and nothing left held after failures.
 #include "PlatformKit/Accessibility/AccessibilityBus.h"
+#include "PlatformKit/X11/Clipboard.h"
 #include "PlatformKit/X11/SyntheticInput.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
 #include "Recorder/RecordingCore/RecorderExecutor.h"
 #include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/ClipboardPaste.h"
 #include "Recorder/RecordingKit/MenuCommand.h"
 #include "Recorder/RecordingKit/VirtualInputController.h"
 #include "tests/Recorder/Input/InputTestSupport.h"
@@ -301,6 +303,34 @@ TEST_F(DesktopInput, MenuCommandsArePressedThroughAccessibilityAndRefusedWithThe
     EXPECT_TRUE(output_->waitForLine("menu Save")) << output_->seen();
     MenuCommand::choose(bus, *windows_, MenuCommand::path("Edit > Format > Bold"), pid, {});
     EXPECT_TRUE(output_->waitForLine("menu Bold")) << output_->seen();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopInput, APasteChordTakesThePastedTextAndTheOtherClientsClipboardComesBack) {
+    ASSERT_EQ(desktop_.run({"sh", "-c", "printf %s 'copied by the person' | xclip -selection clipboard -i >/dev/null 2>&1"})
+                  .status,
+              0);
+    auto take = target();
+    Journal journal;
+    auto input = controller(take, journal);
+    const CursorPoint entry = centreOf("Name field");
+    auto board = std::make_shared<SystemPasteboard>(std::make_shared<PlatformKit::X11Clipboard>());
+    for (int attempt = 0; attempt < 50 && !ClipboardPaste::readableText(*board); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ClipboardPaste paste("Grüße aus Köln", board);
+    paste.requireIntact();
+    ASSERT_TRUE(ClipboardPaste::chords().contains("ctrl+v"));
+    run([&](TaskContext& context) -> Task<void> {
+        co_await input->click(context, entry, 0, 1, {}, std::nullopt);
+        std::vector<std::string> chord{"ctrl+v"};
+        co_await input->press(context, chord, 1, std::nullopt, std::nullopt);
+    });
+    EXPECT_TRUE(output_->waitForLine("entry Grüße aus Köln")) << output_->seen();
+    EXPECT_EQ(paste.restore(), "The clipboard was put back.");
+    EXPECT_EQ(desktop_.run({"xclip", "-o", "-selection", "clipboard"}).out, "copied by the person");
 }
 
 } // namespace

@@ -111,8 +111,9 @@ bool keyDown(const Seen& seen, std::int64_t keyCode) {
 
 TEST(InputMonitor, TellsTheRecordersInputFromThePersonsAndFlagsTheEmergencyStop) {
     RecordingDesktop desktop;
-    RecorderExecutor executor;
+    // The executor goes first, so no handler it still runs reaches a gone observer.
     Observed observed;
+    RecorderExecutor executor;
     auto state = std::make_shared<InputMonitorState>(::getpid(), true, observed.handler());
     auto recorder = std::make_shared<PlatformKit::X11SyntheticInput>();
     std::vector<std::string> failures;
