@@ -271,6 +271,7 @@ namespace {
 TEST_F(DesktopInput, MenuCommandsArePressedThroughAccessibilityAndRefusedWithTheirMessages) {
     PlatformKit::ATSPIBus bus(std::chrono::milliseconds(500));
     const std::int32_t pid = app_->pid();
+    centreOf("Name field"); // the app's tree is on the bus
     const auto refusal = [&](const std::string& text) -> std::string {
         try {
             MenuCommand::choose(bus, *windows_, MenuCommand::path(text), pid, [] {});
