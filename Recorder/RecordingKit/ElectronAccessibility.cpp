@@ -1,5 +1,7 @@
 #include "Recorder/RecordingKit/ElectronAccessibility.h"
 
+#include "Recorder/RecordingCore/WindowLayers.h"
+#include "Recorder/RecordingKit/CaptureTargetDesktop.h"
 #include "Recorder/RecordingKit/ProcessStart.h"
 
 #include <filesystem>
@@ -67,6 +69,30 @@ double ElectronAccessibility::coveredShare(const PlatformKit::ScreenRect& rectan
                 }
         }
     return covered / 144.0;
+}
+
+std::optional<std::string> ElectronAccessibility::stalePictureNote(
+    std::int32_t processID, std::uint32_t windowID, const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst,
+    const std::vector<PlatformKit::SystemDisplay>& displays) {
+    if (!isElectron(processID))
+        return std::nullopt;
+    std::vector<PlatformKit::ScreenRect> covering;
+    const PlatformKit::SystemWindow* window = nullptr;
+    for (const auto& candidate : windowsFrontFirst) {
+        if (candidate.number == windowID) {
+            window = &candidate;
+            break;
+        }
+        // Other apps' ordinary windows in front of it.
+        if (candidate.viewable && candidate.processID && *candidate.processID != processID &&
+            RecordingCore::windowLayer(candidate, displayFrameAt(displays, candidate.frame)) == 0)
+            covering.push_back(candidate.frame);
+    }
+    if (!window || coveredShare(window->frame, covering) < 0.9)
+        return std::nullopt;
+    return "Other windows cover this window, and an Electron app stops drawing a covered window: the picture may show "
+           "what it drew before, while its controls are current. Bring the app to the front off camera to see it now; "
+           "a take shows it as it is.";
 }
 
 } // namespace RecordingKit

@@ -119,4 +119,43 @@ TEST(ElectronAccessibilityTest, CoveredShareCountsTheGridCellsUnderOtherWindows)
     EXPECT_GE(ElectronAccessibility::coveredShare(window, cells130), 0.9);
 }
 
+TEST(ElectronAccessibilityTest, ACoveredElectronWindowGetsTheStalePictureNote) {
+    ElectronLikeApp electron;
+    WendlorinTests::ChildProcess plain({"/bin/sleep", "30"});
+    const auto window = [](std::uint32_t number, std::int32_t pid, ScreenRect frame) {
+        SystemWindow w;
+        w.number = number;
+        w.processID = pid;
+        w.frame = frame;
+        w.viewable = true;
+        return w;
+    };
+    const std::vector<SystemDisplay> displays{{1, "screen", true, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1920, 1080}};
+    const ScreenRect frame{100, 100, 120, 120};
+    // 129 of the 144 cells covered: no note; 130: the note.
+    const std::vector<SystemWindow> almost{window(2, 99, {100, 100, 120, 100}), window(3, 99, {100, 200, 90, 10}),
+                                           window(1, electron.pid(), frame)};
+    const std::vector<SystemWindow> enough{window(2, 99, {100, 100, 120, 100}), window(3, 99, {100, 200, 100, 10}),
+                                           window(1, electron.pid(), frame)};
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(electron.pid(), 1, almost, displays));
+    const auto note = ElectronAccessibility::stalePictureNote(electron.pid(), 1, enough, displays);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->rfind("Other windows cover this window, and an Electron app stops drawing a covered window", 0), 0u);
+
+    // The app's own windows, raised windows, windows behind it and unlisted windows never count.
+    auto own = enough;
+    own[0].processID = electron.pid();
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(electron.pid(), 1, own, displays));
+    auto raised = enough;
+    raised[0].states = {"_NET_WM_STATE_ABOVE"};
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(electron.pid(), 1, raised, displays));
+    const std::vector<SystemWindow> behind{enough[2], enough[0], enough[1]};
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(electron.pid(), 1, behind, displays));
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(electron.pid(), 7, enough, displays));
+    // Not an Electron app: no note whatever covers it.
+    auto plainWindows = enough;
+    plainWindows[2].processID = plain.pid();
+    EXPECT_FALSE(ElectronAccessibility::stalePictureNote(plain.pid(), 1, plainWindows, displays));
+}
+
 } // namespace
