@@ -312,6 +312,12 @@ std::string secondsText(double seconds) {
     return jsToFixed(seconds, 2) + " s";
 }
 
+bool sameView(const FrameRect& a, const FrameRect& b) {
+    const double tolerance = 0.005 * std::max(a.width, b.width);
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
+}
+
 double pixelsPerPoint(const ShownTake& shown) {
     if (shown.facts && shown.facts->pixelsPerPoint)
         return *shown.facts->pixelsPerPoint;

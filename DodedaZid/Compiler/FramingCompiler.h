@@ -110,6 +110,10 @@ std::int64_t roundedFrames(double value);
 // Seconds as the findings write them: two decimals and " s".
 std::string secondsText(double seconds);
 
+// Two views that differ on each of x, y, width and height by at most half a percent of
+// the larger width.
+bool sameView(const FrameRect& a, const FrameRect& b);
+
 // The rectangle grown by max(an eighth of its longer side, 24 points) on every side.
 FrameRect padded(const FrameRect& rect, double pixelsPerPoint);
 

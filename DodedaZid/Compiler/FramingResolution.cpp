@@ -60,12 +60,6 @@ private:
     bool zoomed_ = false;
 };
 
-bool sameView(const FrameRect& a, const FrameRect& b) {
-    const double tolerance = 0.005 * std::max(a.width, b.width);
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
 const FramingShot* shotOf(const Framing& framing, const std::optional<std::int64_t>& index) {
     if (!index || *index < 0 || *index >= static_cast<std::int64_t>(framing.shots.size()))
         return nullptr;
@@ -294,7 +288,9 @@ Resolution resolve(const Framing& framing, const ScenePlan& plan, const ShownTak
     judge(placement, framing, plan, nullptr);
 
     std::vector<ShownTake> shownList{selected};
-    for (const auto& [id, take] : others) {
+    for (const auto& entry : others) {
+        const auto& id = entry.first;
+        const auto& take = entry.second;
         const bool scheduled = std::any_of(plan.shots.begin(), plan.shots.end(),
                                            [&](const Shot& shot) { return shot.sourceId == take.sourceId; });
         if (scheduled && id != selected.take.id)

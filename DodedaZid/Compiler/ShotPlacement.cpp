@@ -22,13 +22,6 @@ namespace {
 using Key = ResolvedFraming::Key;
 using Kind = Finding::Kind;
 
-// Two views within half a percent of the larger width on every measure.
-bool sameView(const FrameRect& a, const FrameRect& b) {
-    const double tolerance = 0.005 * std::max(a.width, b.width);
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
 // The view contains the other within half a percent of the larger width.
 bool containsView(const FrameRect& view, const FrameRect& other) {
     const double tolerance = 0.005 * std::max(view.width, other.width);
@@ -76,7 +69,9 @@ public:
         const JSONValue* padding = canvas_.get("padding");
         padding_ = padding && padding->isNumber() ? *padding->numberValue() : defaultPadding;
         shown_.emplace(selected.take.id, selected);
-        for (const auto& [id, take] : others) {
+        for (const auto& entry : others) {
+            const auto& id = entry.first;
+            const auto& take = entry.second;
             const bool scheduled = std::any_of(plan.shots.begin(), plan.shots.end(),
                                                [&](const Shot& shot) { return shot.sourceId == take.sourceId; });
             if (scheduled)
@@ -214,6 +209,14 @@ private:
         return selected_.take.id;
     }
 
+    // A shot whose offset lies beyond the frame clock (a value no scene reaches) is left out.
+    void offsetLeftOut(std::int64_t i) {
+        note(Kind::shotLeftOut,
+             shotName(i) + ": its offset of " + secondsText(framing_.shots[static_cast<std::size_t>(i)].at.offset) +
+                 " lies beyond any frame of the scene; the shot is left out.",
+             i);
+    }
+
     void placeShot(std::int64_t i) {
         const FramingShot& shot = framing_.shots[static_cast<std::size_t>(i)];
         const std::string N = shotName(i);
@@ -261,26 +264,16 @@ private:
                 return;
             }
             R = *run;
-            if (!offsetFits) {
-                note(Kind::shotLeftOut,
-                     N + ": its offset of " + secondsText(shot.at.offset) +
-                         " lies beyond any frame of the scene; the shot is left out.",
-                     i);
-                return;
-            }
+            if (!offsetFits)
+                return offsetLeftOut(i);
             s = *F + *offsetFrames;
         } else {
             const Run* run = firstRunOf(S.sourceId);
             if (!run)
                 return;
             R = *run;
-            if (!offsetFits) {
-                note(Kind::shotLeftOut,
-                     N + ": its offset of " + secondsText(shot.at.offset) +
-                         " lies beyond any frame of the scene; the shot is left out.",
-                     i);
-                return;
-            }
+            if (!offsetFits)
+                return offsetLeftOut(i);
             s = R.start + std::max<std::int64_t>(0, *offsetFrames);
         }
 

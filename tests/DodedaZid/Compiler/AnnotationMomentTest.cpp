@@ -2,6 +2,7 @@
 
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/JSON/JSONParser.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,7 @@ AnnotationMoment momentOf(std::string_view json) {
 // A 60-second scene at 30 fps: the take plays 0–10 s, a cut, then 20–70 s; one measured line
 // "intro" from 1 s with the words "Open" and "Save", and one estimated line "outro".
 ScenePlan scene() {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(30, 1));
-    Shot first(ShotKind::play, 300, "play", "scene", "movie");
-    first.startSeconds = 0;
-    first.endSeconds = 10;
-    first.outputStartFrame = 0;
-    first.outputEndFrame = 300;
-    Shot second = first;
-    second.startSeconds = 20;
-    second.endSeconds = 70;
-    second.outputFrames = 1500;
-    second.outputStartFrame = 300;
-    second.outputEndFrame = 1800;
-    plan.shots = {first, second};
-    plan.totalFrames = 1800;
+    auto plan = FramingTests::planOf({FramingTests::play("movie", 0, 10, 0, 300), FramingTests::play("movie", 20, 70, 300, 1500)});
     Beat intro("seg", "intro", "scene", "Open and Save", 96000, false);
     intro.audioStartSample = 48000;
     intro.words = JSONParser::parse(R"([{"text": "Open", "start": 0.1, "end": 0.4},

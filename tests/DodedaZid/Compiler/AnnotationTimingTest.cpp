@@ -3,6 +3,7 @@
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/Model/Scene.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,11 @@ using namespace DodedaZid::FramingCompiler;
 namespace {
 
 using Key = ResolvedFraming::Key;
-
-ScenePlan tenSeconds(std::int64_t rate = 30) {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(rate, 1));
-    Shot shot(ShotKind::play, 10 * rate, "play", "scene", "movie");
-    shot.startSeconds = 0;
-    shot.endSeconds = 10;
-    shot.outputStartFrame = 0;
-    shot.outputEndFrame = 10 * rate;
-    plan.shots = {shot};
-    plan.totalFrames = 10 * rate;
-    return plan;
-}
+using FramingTests::shownTake;
+using FramingTests::tenSeconds;
 
 Key key(std::int64_t frame, FrameRect view, FramingMove move = FramingMove::cut, std::int64_t frames = 0) {
-    Key k;
-    k.frame = frame;
-    k.sourceId = "movie";
-    k.view = view;
-    k.move = move;
-    k.frames = frames;
-    return k;
+    return FramingTests::key(frame, view, std::nullopt, move, frames);
 }
 
 ResolvedFraming framingOf(std::vector<Key> keys) {
@@ -42,22 +27,6 @@ ResolvedFraming framingOf(std::vector<Key> keys) {
     source.height = 1800;
     return ResolvedFraming("scene", JSONObject{{"padding", 0.06}}, JSONObject{}, {1920, 1080}, std::move(keys),
                            {source}, 300);
-}
-
-ShownTake shownTake(std::vector<TakeFraming::Action> actions = {}, std::vector<CaptureEvent> events = {}) {
-    ShownTake take;
-    take.take.id = "take-1";
-    take.take.events = std::move(events);
-    take.sourceId = "movie";
-    take.width = 2880;
-    take.height = 1800;
-    TakeFraming facts;
-    facts.width = 2880;
-    facts.height = 1800;
-    facts.pixelsPerPoint = 2;
-    facts.actions = std::move(actions);
-    take.facts = facts;
-    return take;
 }
 
 Scene sceneOf(std::initializer_list<std::string_view> annotations) {

@@ -1,6 +1,7 @@
 #include "DodedaZid/Compiler/FramingFindings.h"
 
 #include "DodedaZid/Compiler/Plan.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,10 @@ using namespace DodedaZid::FramingCompiler;
 namespace {
 
 using Key = ResolvedFraming::Key;
-
-ScenePlan tenSeconds() {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(30, 1));
-    Shot shot(ShotKind::play, 300, "play", "scene", "movie");
-    shot.startSeconds = 0;
-    shot.endSeconds = 10;
-    shot.outputStartFrame = 0;
-    shot.outputEndFrame = 300;
-    plan.shots = {shot};
-    plan.totalFrames = 300;
-    return plan;
-}
-
-Key key(std::int64_t frame, FrameRect view, std::optional<std::int64_t> shot, FramingMove move = FramingMove::cut,
-        std::int64_t frames = 0) {
-    Key k;
-    k.frame = frame;
-    k.sourceId = "movie";
-    k.view = view;
-    k.move = move;
-    k.frames = frames;
-    k.shot = shot;
-    return k;
-}
+using FramingTests::key;
+using FramingTests::tenSeconds;
+const auto shownWith = [](std::vector<TakeFraming::Action> actions) { return FramingTests::shownTake(std::move(actions)); };
+const auto action = FramingTests::actionAt;
 
 ResolvedFraming framingOf(std::vector<Key> keys, double pixelsPerPoint = 2) {
     ResolvedFraming::Source source;
@@ -43,32 +24,6 @@ ResolvedFraming framingOf(std::vector<Key> keys, double pixelsPerPoint = 2) {
     source.pixelsPerPoint = pixelsPerPoint;
     return ResolvedFraming("scene", JSONObject{{"padding", 0.06}}, JSONObject{}, {1920, 1080}, std::move(keys),
                            {source}, 300);
-}
-
-TakeFraming::Action action(std::string event, std::string tool, std::string description, double at) {
-    TakeFraming::Action a;
-    a.eventId = std::move(event);
-    a.tool = std::move(tool);
-    a.description = std::move(description);
-    a.segmentStart = at - 0.5;
-    a.segmentEnd = at + 0.5;
-    a.inputEnd = at;
-    return a;
-}
-
-ShownTake shownWith(std::vector<TakeFraming::Action> actions) {
-    ShownTake take;
-    take.take.id = "take-1";
-    take.sourceId = "movie";
-    take.width = 2880;
-    take.height = 1800;
-    TakeFraming facts;
-    facts.width = 2880;
-    facts.height = 1800;
-    facts.pixelsPerPoint = 2;
-    facts.actions = std::move(actions);
-    take.facts = facts;
-    return take;
 }
 
 std::vector<Finding> actionFindingsOf(const TakeFraming::Action& a, const ResolvedFraming& framing,

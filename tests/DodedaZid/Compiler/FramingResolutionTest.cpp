@@ -3,6 +3,7 @@
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@ using namespace DodedaZid::FramingCompiler;
 
 namespace {
 
-ScenePlan tenSeconds() {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(30, 1));
-    Shot shot(ShotKind::play, 300, "play", "scene", "movie");
-    shot.startSeconds = 0;
-    shot.endSeconds = 10;
-    shot.outputStartFrame = 0;
-    shot.outputEndFrame = 300;
-    plan.shots = {shot};
-    plan.totalFrames = 300;
-    return plan;
-}
+using FramingTests::tenSeconds;
 
 ShownTake take() {
     ShownTake shown;
@@ -36,17 +27,7 @@ ShownTake take() {
     shown.sourceId = "movie";
     shown.width = 2880;
     shown.height = 1800;
-    TakeFraming facts;
-    facts.width = 2880;
-    facts.height = 1800;
-    facts.pixelsPerPoint = 2;
-    TakeFraming::Action click;
-    click.eventId = "e1";
-    click.tool = "click";
-    click.description = "Click Settings";
-    click.segmentStart = 1.5;
-    click.segmentEnd = 2.5;
-    click.inputEnd = 2;
+    auto click = FramingTests::actionAt("e1", "click", "Click Settings", 2);
     click.target = FrameRect{400, 300, 120, 40};
     click.textPoints = 12;
     TakeFraming::Action typing = click;
@@ -56,7 +37,7 @@ ShownTake take() {
     typing.segmentStart = 4.5;
     typing.inputEnd = 5;
     typing.target = FrameRect{500, 400, 600, 40};
-    facts.actions = {click, typing};
+    auto facts = FramingTests::factsOf({click, typing});
     facts.cursor = {TakeFraming::Point{1.0, 1500, 1200}, TakeFraming::Point{1.9, 460, 320},
                     TakeFraming::Point{4.0, 700, 420}};
     shown.facts = facts;

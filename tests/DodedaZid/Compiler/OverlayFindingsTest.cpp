@@ -1,6 +1,7 @@
 #include "DodedaZid/Compiler/OverlayFindings.h"
 
 #include "DodedaZid/Compiler/Plan.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +21,19 @@ ResolvedOverlay overlay(std::string id, std::int64_t start, std::int64_t frames,
 }
 
 ScenePlan tenSeconds(std::vector<ResolvedOverlay> overlays = {}) {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(30, 1));
-    Shot shot(ShotKind::play, 300, "play", "scene", "movie");
-    shot.startSeconds = 0;
-    shot.endSeconds = 10;
-    shot.outputStartFrame = 0;
-    shot.outputEndFrame = 300;
-    plan.shots = {shot};
-    plan.totalFrames = 300;
+    auto plan = FramingTests::tenSeconds();
     plan.overlays = std::move(overlays);
     return plan;
 }
 
 TakeFraming::Action click(std::string event, std::string description, double at, FrameRect target) {
-    TakeFraming::Action a;
-    a.eventId = std::move(event);
-    a.tool = "click";
-    a.description = std::move(description);
-    a.segmentStart = at - 0.5;
-    a.segmentEnd = at + 0.5;
-    a.inputEnd = at;
-    a.target = target;
-    return a;
+    auto action = FramingTests::actionAt(std::move(event), "click", std::move(description), at);
+    action.target = target;
+    return action;
 }
 
 TakeFraming factsWith(std::vector<TakeFraming::Action> actions) {
-    TakeFraming facts;
-    facts.width = 1920;
-    facts.height = 1080;
-    facts.actions = std::move(actions);
-    return facts;
+    return FramingTests::factsOf(std::move(actions), 1920, 1080, std::nullopt);
 }
 
 ShownTake shownWith(std::vector<TakeFraming::Action> actions) {

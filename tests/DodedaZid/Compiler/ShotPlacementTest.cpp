@@ -3,6 +3,7 @@
 #include "DodedaZid/Compiler/FramingCamera.h"
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/JSON/JSONWriter.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,9 @@ using namespace DodedaZid::FramingCompiler;
 namespace {
 
 using Key = ResolvedFraming::Key;
-
-Shot play(std::string source, double start, double end, std::int64_t outputStart, std::int64_t frames) {
-    Shot shot(ShotKind::play, frames, "play", "scene", std::move(source));
-    shot.startSeconds = start;
-    shot.endSeconds = end;
-    shot.outputStartFrame = outputStart;
-    shot.outputEndFrame = outputStart + frames;
-    return shot;
-}
-
-ScenePlan planOf(std::vector<Shot> shots) {
-    ScenePlan plan("scene", "Scene", true, "complete", JSONObject{}, FrameRate(30, 1));
-    for (const auto& shot : shots)
-        plan.totalFrames = std::max(plan.totalFrames, shot.outputEndFrame.value_or(0));
-    plan.shots = std::move(shots);
-    return plan;
-}
-
-// Ten seconds of one recording, frames 0 to 300.
-ScenePlan tenSeconds() {
-    return planOf({play("movie", 0, 10, 0, 300)});
-}
+using FramingTests::planOf;
+using FramingTests::play;
+using FramingTests::tenSeconds;
 
 ShownTake movieTake(std::int64_t width = 2880, std::int64_t height = 1800) {
     ShownTake shown;
@@ -184,25 +166,14 @@ TEST(ShotPlacement, ViewsByKind) {
 
     // A focus view from the take's facts, and the description of an action that says nothing.
     auto take = movieTake();
-    TakeFraming facts;
-    facts.width = 2880;
-    facts.height = 1800;
-    facts.pixelsPerPoint = 2;
-    TakeFraming::Action click;
-    click.eventId = "e1";
-    click.tool = "click";
-    click.description = "Click Save";
-    click.segmentStart = 1.8;
-    click.segmentEnd = 2.2;
-    click.inputEnd = 2;
+    auto click = FramingTests::actionAt("e1", "click", "Click Save", 2);
     click.target = FrameRect{1000, 800, 100, 30};
     TakeFraming::Action silent = click;
     silent.eventId = "e3";
     silent.description = "Press Return";
     silent.target.reset();
     silent.inputEnd = 8;
-    facts.actions = {click, silent};
-    take.facts = facts;
+    take.facts = FramingTests::factsOf({click, silent});
     const auto focus = placed(
         framingOf({shotAt("e1", 0, FramingView::ofFocus("e1")), shotAt("e3", 0, FramingView::ofFocus("e3"))},
                   FramingStyle::promo),
@@ -374,20 +345,9 @@ TEST(ShotPlacement, StillViewsTooShortAreLeftOut) {
 
 TEST(ShotPlacement, ClickedControlsComeIntoView) {
     auto take = movieTake();
-    TakeFraming facts;
-    facts.width = 2880;
-    facts.height = 1800;
-    facts.pixelsPerPoint = 2;
-    TakeFraming::Action click;
-    click.eventId = "e2";
-    click.tool = "click";
-    click.description = "Click Save";
-    click.segmentStart = 4.5;
-    click.segmentEnd = 5.5;
-    click.inputEnd = 5;
+    auto click = FramingTests::actionAt("e2", "click", "Click Save", 5);
     click.target = FrameRect{2500, 1500, 100, 40};
-    facts.actions = {click};
-    take.facts = facts;
+    take.facts = FramingTests::factsOf({click});
     const auto placement =
         placed(framingOf({shotAt("e1", 0, FramingView::ofRect({0, 0, 960, 540}))}, FramingStyle::promo), tenSeconds(),
                take);

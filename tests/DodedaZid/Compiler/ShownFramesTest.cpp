@@ -2,6 +2,7 @@
 
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/JSON/StudioError.h"
+#include "tests/DodedaZid/Compiler/FramingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@ using namespace DodedaZid::FramingCompiler;
 
 namespace {
 
-Shot play(std::string source, double start, double end, std::int64_t outputStart, std::int64_t frames) {
-    Shot shot(ShotKind::play, frames, "play", "scene", std::move(source));
-    shot.startSeconds = start;
-    shot.endSeconds = end;
-    shot.outputStartFrame = outputStart;
-    shot.outputEndFrame = outputStart + frames;
-    return shot;
-}
+using FramingTests::play;
 
 Shot hold(std::string source, double at, std::int64_t outputStart, std::int64_t frames) {
     Shot shot(ShotKind::hold, frames, "freeze", "scene", std::move(source));
