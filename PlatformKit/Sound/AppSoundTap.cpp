@@ -61,6 +61,7 @@ struct AppSoundTap::State {
     std::int64_t counted_ = 0;
     static constexpr std::int64_t reanchorLimit = 30'000'000;
     bool warming = true;
+    bool locked = false;
     int settled = 0;
     static constexpr std::int64_t settledLatency = 30'000'000;
 
@@ -110,6 +111,13 @@ struct AppSoundTap::State {
             pa_operation_unref(operation);
     }
 
+    void connect();
+    void shutDown();
+    void makeSink();
+    void recordFrom(const std::string& source);
+    void takeOver();
+    void warmUp();
+
     void read(pa_stream* stream) {
         while (!stopped && pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
@@ -157,15 +165,9 @@ struct AppSoundTap::State {
     }
 };
 
-AppSoundTap::AppSoundTap(std::set<pid_t> processes, FragmentHandler onFragment, EndHandler onEnd)
-    : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.processes = std::move(processes);
-    s.onFragment = std::move(onFragment);
-    s.onEnd = std::move(onEnd);
-    std::random_device random;
-    s.sinkName = "wendlorin-app-sound-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000);
-
+// Connects to the sound server; the loop runs and its lock is held when this returns.
+void AppSoundTap::State::connect() {
+    State& s = *this;
     s.loop = pa_threaded_mainloop_new();
     if (!s.loop)
         throw SoundServerError("Cannot start the sound server connection.");
@@ -185,139 +187,148 @@ AppSoundTap::AppSoundTap(std::set<pid_t> processes, FragmentHandler onFragment, 
             pa_threaded_mainloop_signal(state.loop, 0);
         },
         &s);
-    try {
-        if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        throw SoundServerError("Cannot reach the sound server: " + s.reason() + ".");
+    pa_threaded_mainloop_lock(s.loop);
+    locked = true;
+    if (pa_threaded_mainloop_start(s.loop) < 0)
+        throw SoundServerError("Cannot start the sound server connection.");
+    while (true) {
+        const pa_context_state_t now = pa_context_get_state(s.context);
+        if (now == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(now))
             throw SoundServerError("Cannot reach the sound server: " + s.reason() + ".");
-        pa_threaded_mainloop_lock(s.loop);
-        struct Unlock {
-            pa_threaded_mainloop* loop;
-            ~Unlock() { pa_threaded_mainloop_unlock(loop); }
-        } unlock{s.loop};
-        if (pa_threaded_mainloop_start(s.loop) < 0)
-            throw SoundServerError("Cannot start the sound server connection.");
-        while (true) {
-            const pa_context_state_t now = pa_context_get_state(s.context);
-            if (now == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(now))
-                throw SoundServerError("Cannot reach the sound server: " + s.reason() + ".");
-            pa_threaded_mainloop_wait(s.loop);
-        }
-
-        s.wait(pa_context_get_server_info(
-            s.context,
-            [](pa_context*, const pa_server_info* info, void* data) {
-                auto& state = *static_cast<State*>(data);
-                if (info && info->default_sink_name)
-                    state.previousSink = info->default_sink_name;
-                pa_threaded_mainloop_signal(state.loop, 0);
-            },
-            &s));
-
-        auto load = [&](const std::string& module, const std::string& arguments) {
-            struct Result {
-                State* state;
-                std::uint32_t index = PA_INVALID_INDEX;
-            } result{&s};
-            s.wait(pa_context_load_module(
-                s.context, module.c_str(), arguments.c_str(),
-                [](pa_context*, std::uint32_t index, void* data) {
-                    auto& loaded = *static_cast<Result*>(data);
-                    loaded.index = index;
-                    pa_threaded_mainloop_signal(loaded.state->loop, 0);
-                },
-                &result));
-            if (result.index == PA_INVALID_INDEX)
-                throw SoundServerError("The sound server refused " + module + ": " + s.reason() + ".");
-            return result.index;
-        };
-        s.sinkModule = load("module-null-sink", "sink_name=" + s.sinkName +
-                                                    " format=float32le rate=48000 channels=1"
-                                                    " sink_properties=device.description=Wendlorin-app-sound");
-        s.wait(pa_context_get_sink_info_by_name(
-            s.context, s.sinkName.c_str(),
-            [](pa_context*, const pa_sink_info* info, int, void* data) {
-                auto& state = *static_cast<State*>(data);
-                if (info)
-                    state.sinkIndex = info->index;
-                pa_threaded_mainloop_signal(state.loop, 0);
-            },
-            &s));
-        if (s.sinkIndex == PA_INVALID_INDEX)
-            throw SoundServerError("The sound server did not make the app sound sink.");
-        // The person keeps hearing the apps on the sink they played to.
-        if (!s.previousSink.empty() && s.previousSink != s.sinkName)
-            s.loopbackModule = load("module-loopback", "source=" + s.sinkName + ".monitor sink=" + s.previousSink +
-                                                           " latency_msec=20 source_dont_move=true sink_dont_move=true");
-
-        // The record stream first, so that no sound of a stream taken over is missed.
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 1};
-        s.record = pa_stream_new(s.context, "Wendlorin app sound", &spec, nullptr);
-        if (!s.record)
-            throw SoundServerError("Cannot record the app sound: " + s.reason() + ".");
-        pa_stream_set_read_callback(
-            s.record, [](pa_stream* stream, std::size_t, void* data) { static_cast<State*>(data)->read(stream); }, &s);
-        pa_stream_set_state_callback(
-            s.record,
-            [](pa_stream* stream, void* data) {
-                auto& state = *static_cast<State*>(data);
-                if (pa_stream_get_state(stream) == PA_STREAM_FAILED)
-                    state.end("The app sound recording failed: " + state.reason() + ".");
-                pa_threaded_mainloop_signal(state.loop, 0);
-            },
-            &s);
-        pa_buffer_attr buffer{};
-        buffer.maxlength = static_cast<std::uint32_t>(-1);
-        buffer.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &spec));
-        const std::string monitor = s.sinkName + ".monitor";
-        if (pa_stream_connect_record(s.record, monitor.c_str(), &buffer,
-                                     static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                                    PA_STREAM_INTERPOLATE_TIMING)) < 0)
-            throw SoundServerError("Cannot record the app sound: " + s.reason() + ".");
-        while (true) {
-            const pa_stream_state_t now = pa_stream_get_state(s.record);
-            if (now == PA_STREAM_READY)
-                break;
-            if (!PA_STREAM_IS_GOOD(now))
-                throw SoundServerError("Cannot record the app sound: " + s.reason() + ".");
-            pa_threaded_mainloop_wait(s.loop);
-        }
-
-        // Streams opened from now on, then the ones already playing.
-        pa_context_set_subscribe_callback(
-            s.context,
-            [](pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* data) {
-                auto& state = *static_cast<State*>(data);
-                if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
-                    (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_NEW || state.stopped)
-                    return;
-                if (pa_operation* operation = pa_context_get_sink_input_info(
-                        context, index,
-                        [](pa_context*, const pa_sink_input_info* info, int, void* inner) {
-                            static_cast<State*>(inner)->consider(info);
-                        },
-                        &state))
-                    pa_operation_unref(operation);
-            },
-            &s);
-        s.wait(pa_context_subscribe(
-            s.context, PA_SUBSCRIPTION_MASK_SINK_INPUT,
-            [](pa_context*, int, void* data) { pa_threaded_mainloop_signal(static_cast<State*>(data)->loop, 0); }, &s));
-        s.wait(pa_context_get_sink_input_info_list(
-            s.context,
-            [](pa_context*, const pa_sink_input_info* info, int last, void* data) {
-                auto& state = *static_cast<State*>(data);
-                if (last)
-                    pa_threaded_mainloop_signal(state.loop, 0);
-                else
-                    state.consider(info);
-            },
-            &s));
-    } catch (...) {
-        stop();
-        throw;
+        pa_threaded_mainloop_wait(s.loop);
     }
-    // Ready once the sink delivers in real time (see read()), within 5 s.
+}
+
+// The sink of the tap and its loopback; with the loop's lock held.
+void AppSoundTap::State::makeSink() {
+    State& s = *this;
+    s.wait(pa_context_get_server_info(
+        s.context,
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto& state = *static_cast<State*>(data);
+            if (info && info->default_sink_name)
+                state.previousSink = info->default_sink_name;
+            pa_threaded_mainloop_signal(state.loop, 0);
+        },
+        &s));
+
+    auto load = [&](const std::string& module, const std::string& arguments) {
+        struct Result {
+            State* state;
+            std::uint32_t index = PA_INVALID_INDEX;
+        } result{&s};
+        s.wait(pa_context_load_module(
+            s.context, module.c_str(), arguments.c_str(),
+            [](pa_context*, std::uint32_t index, void* data) {
+                auto& loaded = *static_cast<Result*>(data);
+                loaded.index = index;
+                pa_threaded_mainloop_signal(loaded.state->loop, 0);
+            },
+            &result));
+        if (result.index == PA_INVALID_INDEX)
+            throw SoundServerError("The sound server refused " + module + ": " + s.reason() + ".");
+        return result.index;
+    };
+    s.sinkModule = load("module-null-sink", "sink_name=" + s.sinkName +
+                                                " format=float32le rate=48000 channels=1"
+                                                " sink_properties=device.description=Wendlorin-app-sound");
+    s.wait(pa_context_get_sink_info_by_name(
+        s.context, s.sinkName.c_str(),
+        [](pa_context*, const pa_sink_info* info, int, void* data) {
+            auto& state = *static_cast<State*>(data);
+            if (info)
+                state.sinkIndex = info->index;
+            pa_threaded_mainloop_signal(state.loop, 0);
+        },
+        &s));
+    if (s.sinkIndex == PA_INVALID_INDEX)
+        throw SoundServerError("The sound server did not make the app sound sink.");
+    // The person keeps hearing the apps on the sink they played to.
+    if (!s.previousSink.empty() && s.previousSink != s.sinkName)
+        s.loopbackModule = load("module-loopback", "source=" + s.sinkName + ".monitor sink=" + s.previousSink +
+                                                       " latency_msec=20 source_dont_move=true sink_dont_move=true");
+}
+
+// The record stream on a source; with the loop's lock held.
+void AppSoundTap::State::recordFrom(const std::string& source) {
+    State& s = *this;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 1};
+    s.record = pa_stream_new(s.context, "Wendlorin app sound", &spec, nullptr);
+    if (!s.record)
+        throw SoundServerError("Cannot record from the sound server: " + s.reason() + ".");
+    pa_stream_set_read_callback(
+        s.record, [](pa_stream* stream, std::size_t, void* data) { static_cast<State*>(data)->read(stream); }, &s);
+    pa_stream_set_state_callback(
+        s.record,
+        [](pa_stream* stream, void* data) {
+            auto& state = *static_cast<State*>(data);
+            if (pa_stream_get_state(stream) == PA_STREAM_FAILED)
+                state.end("The sound recording failed: " + state.reason() + ".");
+            pa_threaded_mainloop_signal(state.loop, 0);
+        },
+        &s);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &spec));
+    if (pa_stream_connect_record(s.record, source.c_str(), &buffer,
+                                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                                PA_STREAM_INTERPOLATE_TIMING)) < 0)
+        throw SoundServerError("Cannot record from the sound server: " + s.reason() + ".");
+    while (true) {
+        const pa_stream_state_t now = pa_stream_get_state(s.record);
+        if (now == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(now))
+            throw SoundServerError("Cannot record from the sound server: " + s.reason() + ".");
+        pa_threaded_mainloop_wait(s.loop);
+    }
+}
+
+// The wanted processes' streams, those opened from now on and those already playing; with
+// the loop's lock held.
+void AppSoundTap::State::takeOver() {
+    State& s = *this;
+    pa_context_set_subscribe_callback(
+        s.context,
+        [](pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* data) {
+            auto& state = *static_cast<State*>(data);
+            if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+                (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_NEW || state.stopped)
+                return;
+            if (pa_operation* operation = pa_context_get_sink_input_info(
+                    context, index,
+                    [](pa_context*, const pa_sink_input_info* info, int, void* inner) {
+                        static_cast<State*>(inner)->consider(info);
+                    },
+                    &state))
+                pa_operation_unref(operation);
+        },
+        &s);
+    s.wait(pa_context_subscribe(
+        s.context, PA_SUBSCRIPTION_MASK_SINK_INPUT,
+        [](pa_context*, int, void* data) { pa_threaded_mainloop_signal(static_cast<State*>(data)->loop, 0); }, &s));
+    s.wait(pa_context_get_sink_input_info_list(
+        s.context,
+        [](pa_context*, const pa_sink_input_info* info, int last, void* data) {
+            auto& state = *static_cast<State*>(data);
+            if (last)
+                pa_threaded_mainloop_signal(state.loop, 0);
+            else
+                state.consider(info);
+        },
+        &s));
+}
+
+// Waits, without the loop's lock, until the source delivers in real time (see read()),
+// within 5 s.
+void AppSoundTap::State::warmUp() {
+    State& s = *this;
+    pa_threaded_mainloop_unlock(s.loop);
+    locked = false;
     for (int waited = 0; waited < 500; ++waited) {
         pa_threaded_mainloop_lock(s.loop);
         const bool ready = !s.warming || s.ended;
@@ -331,16 +342,102 @@ AppSoundTap::AppSoundTap(std::set<pid_t> processes, FragmentHandler onFragment, 
     pa_threaded_mainloop_unlock(s.loop);
 }
 
+AppSoundTap::AppSoundTap(std::set<pid_t> processes, FragmentHandler onFragment, EndHandler onEnd)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.processes = std::move(processes);
+    s.onFragment = std::move(onFragment);
+    s.onEnd = std::move(onEnd);
+    std::random_device random;
+    s.sinkName = "wendlorin-app-sound-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000);
+    try {
+        s.connect();
+        s.makeSink();
+        // The record stream first, so that no sound of a stream taken over is missed.
+        s.recordFrom(s.sinkName + ".monitor");
+        s.takeOver();
+        s.warmUp();
+    } catch (...) {
+        if (s.locked)
+            pa_threaded_mainloop_unlock(s.loop);
+        s.locked = false;
+        stop();
+        throw;
+    }
+}
+
+AppSoundTap::AppSoundTap(const std::string& source, FragmentHandler onFragment, EndHandler onEnd)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.onFragment = std::move(onFragment);
+    s.onEnd = std::move(onEnd);
+    try {
+        s.connect();
+        s.recordFrom(source);
+        s.warmUp();
+    } catch (...) {
+        if (s.locked)
+            pa_threaded_mainloop_unlock(s.loop);
+        s.locked = false;
+        stop();
+        throw;
+    }
+}
+
 AppSoundTap::~AppSoundTap() {
     stop();
+}
+
+std::optional<SoundSources> soundSources() {
+    struct Listing {
+        AppSoundTap::State* state;
+        SoundSources result;
+    };
+    auto state = std::make_unique<AppSoundTap::State>();
+    AppSoundTap::State& s = *state;
+    Listing listing{&s, {}};
+    bool reached = false;
+    try {
+        s.connect();
+        s.wait(pa_context_get_server_info(
+            s.context,
+            [](pa_context*, const pa_server_info* info, void* data) {
+                auto& list = *static_cast<Listing*>(data);
+                if (info && info->default_source_name)
+                    list.result.defaultSource = info->default_source_name;
+                pa_threaded_mainloop_signal(list.state->loop, 0);
+            },
+            &listing));
+        s.wait(pa_context_get_source_info_list(
+            s.context,
+            [](pa_context*, const pa_source_info* info, int last, void* data) {
+                auto& list = *static_cast<Listing*>(data);
+                if (last) {
+                    pa_threaded_mainloop_signal(list.state->loop, 0);
+                    return;
+                }
+                if (info && info->name && info->monitor_of_sink == PA_INVALID_INDEX)
+                    list.result.sources.push_back({info->name, info->description ? info->description : ""});
+            },
+            &listing));
+        reached = true;
+    } catch (const SoundServerError&) {
+    }
+    if (s.locked)
+        pa_threaded_mainloop_unlock(s.loop);
+    s.locked = false;
+    s.shutDown();
+    if (!reached)
+        return std::nullopt;
+    return listing.result;
 }
 
 const std::string& AppSoundTap::sinkName() const {
     return state_->sinkName;
 }
 
-void AppSoundTap::stop() {
-    State& s = *state_;
+void AppSoundTap::State::shutDown() {
+    State& s = *this;
     if (!s.loop)
         return;
     pa_threaded_mainloop_lock(s.loop);
@@ -380,6 +477,10 @@ void AppSoundTap::stop() {
     pa_threaded_mainloop_free(s.loop);
     s.context = nullptr;
     s.loop = nullptr;
+}
+
+void AppSoundTap::stop() {
+    state_->shutDown();
 }
 
 } // namespace PlatformKit

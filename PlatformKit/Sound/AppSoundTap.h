@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,25 @@ struct SoundServerError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A source of the sound server that records sound (monitors of sinks left out).
+struct SoundSource {
+    // The server's name for it, by which it is recorded.
+    std::string name;
+    // The name a person reads.
+    std::string description;
+
+    bool operator==(const SoundSource&) const = default;
+};
+
+struct SoundSources {
+    std::vector<SoundSource> sources;
+    // The server's default source, when it names one.
+    std::optional<std::string> defaultSource;
+};
+
+// The sources of the session's sound server; none when the server cannot be reached.
+std::optional<SoundSources> soundSources();
+
 class AppSoundTap {
 public:
     using FragmentHandler = std::function<void(SoundFragment)>;
@@ -40,6 +60,8 @@ public:
     // The handlers run on the tap's own thread. Throws SoundServerError with the server's
     // reason; nothing is left behind on the server then.
     AppSoundTap(std::set<pid_t> processes, FragmentHandler onFragment, EndHandler onEnd);
+    // Records a source of the server (a microphone) as it is, in the same chunks.
+    AppSoundTap(const std::string& source, FragmentHandler onFragment, EndHandler onEnd);
     // Stops.
     ~AppSoundTap();
     AppSoundTap(const AppSoundTap&) = delete;
@@ -49,10 +71,11 @@ public:
     // server; no handler runs after it returns. Problems are ignored. Idempotent.
     void stop();
 
-    // The name of the tap's sink on the server.
+    // The name of the tap's sink on the server; empty when it records a source.
     const std::string& sinkName() const;
 
 private:
+    friend std::optional<SoundSources> soundSources();
     struct State;
     std::unique_ptr<State> state_;
 };
