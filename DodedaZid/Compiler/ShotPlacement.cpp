@@ -85,6 +85,16 @@ public:
         singles_.reserve(plan.shots.size());
         for (const auto& shot : plan.shots)
             singles_.push_back({shot});
+        // The shots that hold output frames; when they follow each other without overlapping,
+        // the shot at a frame is found by a binary search.
+        for (std::size_t i = 0; i < plan.shots.size(); ++i) {
+            const Shot& shot = plan.shots[i];
+            if (shot.start() >= shot.outputEndFrame.value_or(0))
+                continue;
+            if (!framed_.empty() && shot.start() < plan.shots[framed_.back()].outputEndFrame.value_or(0))
+                ordered_ = false;
+            framed_.push_back(i);
+        }
     }
 
     Placement run() {
@@ -685,32 +695,106 @@ private:
         }
     }
 
+    // The take time the schedule's shot i shows at an output frame; none when the shot's
+    // picture cannot be looked up.
+    std::optional<double> pictureOf(std::size_t i, std::int64_t frame) const {
+        try {
+            return SceneCompiler::pictureAt(singles_[i], static_cast<double>(frame), plan_.rate);
+        } catch (const StudioError&) {
+            return std::nullopt;
+        }
+    }
+
     // The take time shown at an output frame of a source; none when another source or
     // nothing plays then.
     std::optional<double> picture(std::int64_t frame, const std::string& sourceId) const {
-        for (std::size_t i = 0; i < plan_.shots.size(); ++i) {
-            const Shot& shot = plan_.shots[i];
-            if (!(shot.start() <= frame && frame < shot.outputEndFrame.value_or(0)))
-                continue;
-            if (shot.sourceId != sourceId)
-                return std::nullopt;
-            try {
-                return SceneCompiler::pictureAt(singles_[i], static_cast<double>(frame), plan_.rate);
-            } catch (const StudioError&) {
-                return std::nullopt;
-            }
+        std::optional<std::size_t> holding;
+        if (ordered_) {
+            const auto after = std::upper_bound(framed_.begin(), framed_.end(), frame, [&](std::int64_t f, std::size_t i) {
+                return f < plan_.shots[i].start();
+            });
+            if (after != framed_.begin() && frame < plan_.shots[*std::prev(after)].outputEndFrame.value_or(0))
+                holding = *std::prev(after);
+        } else {
+            for (std::size_t i = 0; i < plan_.shots.size() && !holding; ++i)
+                if (plan_.shots[i].start() <= frame && frame < plan_.shots[i].outputEndFrame.value_or(0))
+                    holding = i;
         }
-        return std::nullopt;
+        if (!holding || plan_.shots[*holding].sourceId != sourceId)
+            return std::nullopt;
+        return pictureOf(*holding, frame);
+    }
+
+    // The frames in [from, to), within the scene, at which the notice shows: their number and
+    // the first of them.
+    struct Visible {
+        std::int64_t count = 0;
+        std::optional<std::int64_t> first;
+    };
+    Visible visible(const TakeFraming::Notice& notice, const std::string& sourceId, std::int64_t from,
+                    std::int64_t to) const {
+        Visible out;
+        const std::int64_t lo = std::max<std::int64_t>(0, from);
+        const std::int64_t hi = std::min(plan_.totalFrames, to);
+        const auto add = [&](std::int64_t a, std::int64_t b) {
+            if (a >= b)
+                return;
+            out.count += b - a;
+            if (!out.first || a < *out.first)
+                out.first = a;
+        };
+        const auto frameByFrame = [&](std::int64_t a, std::int64_t b, const auto& pictureAt) {
+            for (std::int64_t f = a; f < b; ++f)
+                if (const auto t = pictureAt(f); t && notice.shows(*t))
+                    add(f, f + 1);
+        };
+        if (!ordered_) {
+            frameByFrame(lo, hi, [&](std::int64_t f) { return picture(f, sourceId); });
+            return out;
+        }
+        // Within a play shot the picture's time never goes back, so the frames that show the
+        // notice form one stretch, found by two binary searches.
+        for (const auto i : framed_) {
+            const Shot& shot = plan_.shots[i];
+            const std::int64_t a = std::max(lo, shot.start());
+            const std::int64_t b = std::min(hi, shot.outputEndFrame.value_or(0));
+            if (a >= b || shot.sourceId != sourceId)
+                continue;
+            const auto at = [&](std::int64_t f) { return pictureOf(i, f); };
+            if (shot.type == ShotKind::hold) {
+                // One picture throughout.
+                if (const auto t = at(a); t && notice.shows(*t))
+                    add(a, b);
+                continue;
+            }
+            const bool steady = shot.type == ShotKind::play && std::isfinite(shot.startSeconds) &&
+                                std::isfinite(shot.endSeconds) && shot.startSeconds <= shot.endSeconds &&
+                                (!shot.speed || shot.outputFrames > 0) && at(a).has_value();
+            if (!steady) {
+                frameByFrame(a, b, at);
+                continue;
+            }
+            const auto firstReaching = [&](double seconds) {
+                std::int64_t low = a, high = b;
+                while (low < high) {
+                    const std::int64_t mid = low + (high - low) / 2;
+                    if (at(mid).value_or(0) >= seconds)
+                        high = mid;
+                    else
+                        low = mid + 1;
+                }
+                return low;
+            };
+            const std::int64_t start = firstReaching(notice.appears - 0.000001);
+            const std::int64_t end = notice.gone ? firstReaching(*notice.gone - 0.000001) : b;
+            add(start, end);
+        }
+        return out;
     }
 
     std::int64_t seen(const TakeFraming::Notice& notice, const std::string& sourceId, std::int64_t from,
                       std::int64_t to) const {
-        std::int64_t count = 0;
-        const std::int64_t end = std::min(plan_.totalFrames, to);
-        for (std::int64_t f = std::max<std::int64_t>(0, from); f < end; ++f)
-            if (const auto t = picture(f, sourceId); t && notice.shows(*t))
-                ++count;
-        return count;
+        return visible(notice, sourceId, from, to).count;
     }
 
     std::int64_t stillEnd(std::size_t k) const {
@@ -732,12 +816,7 @@ private:
         for (const auto& notice : *found->second) {
             if (!holds(key.view, notice.rect) || holds(keys_[k - 1].view, notice.rect))
                 continue;
-            bool visible = false;
-            const std::int64_t end = std::min(plan_.totalFrames, stillEnd(k));
-            for (std::int64_t f = std::max<std::int64_t>(0, key.frame - two); f < end && !visible; ++f)
-                if (const auto t = picture(f, key.sourceId); t && notice.shows(*t))
-                    visible = true;
-            if (!visible)
+            if (!visible(notice, key.sourceId, key.frame - two, stillEnd(k)).first)
                 continue;
             if (notice.goneWithPage && notice.gone)
                 if (const auto t = picture(key.frame, key.sourceId); t && *t >= *notice.gone - 0.000001)
@@ -889,13 +968,7 @@ private:
             const std::int64_t gap = k == 1 ? roundedFrames(fps_ * pace_.shortestOpening) : 1;
             const std::int64_t earliest = keys_[k - 1].frame + keys_[k - 1].frames + gap;
             if (!movedEarlier_.count(i)) {
-                std::optional<std::int64_t> e;
-                for (std::int64_t f = std::max<std::int64_t>(0, earliest); f < K.frame; ++f)
-                    if (const auto t = picture(f, sourceId); t && n->shows(*t)) {
-                        e = f;
-                        break;
-                    }
-                if (e) {
+                if (const auto e = visible(*n, sourceId, earliest, K.frame).first) {
                     std::int64_t start = std::max(earliest, *e + roundedFrames(fps_ * 0.2) - needed_[k]);
                     start = clearOfLandings(start, needed_[k], sourceId, earliest);
                     movedEarlier_.insert(i);
@@ -1096,6 +1169,8 @@ private:
     std::map<std::string, ShownTake> shown_;
     std::vector<Run> runs_;
     std::vector<std::vector<Shot>> singles_;
+    std::vector<std::size_t> framed_;
+    bool ordered_ = true;
     std::int64_t quarter_ = 0;
     std::int64_t half_ = 0;
     std::int64_t second_ = 0;

@@ -25,7 +25,8 @@ ShownTake movieTake(std::int64_t width = 2880, std::int64_t height = 1800) {
     shown.take.id = "take-1";
     shown.take.events = {CaptureEvent("e0", 0.5, "action", "Open", false), CaptureEvent("e1", 2, "action", "Click", false),
                          CaptureEvent("e2", 5, "action", "Type", false), CaptureEvent("e3", 8, "action", "Save", false),
-                         CaptureEvent("e4", 29.0 / 3, "action", "Press", false)};
+                         CaptureEvent("e4", 29.0 / 3, "action", "Press", false),
+                         CaptureEvent("e5", 10.0 / 3, "action", "Zoom", false)};
     shown.sourceId = "movie";
     shown.width = width;
     shown.height = height;
@@ -367,6 +368,79 @@ TEST(ShotPlacement, ClickedControlsComeIntoView) {
                                                                      FramingPace::promo()));
     EXPECT_EQ(out.frame, 135 - glide);
     EXPECT_EQ(out.frames, glide);
+}
+
+TEST(ShotPlacement, ClickedControlsLeaveOutAViewThatHidesThem) {
+    // The whole recording shows the control; a zoom 0.1 s before the click would hide it.
+    auto take = movieTake();
+    auto click = FramingTests::actionAt("e2", "click", "Click Save", 103.0 / 30);
+    click.target = FrameRect{2500, 1500, 100, 40};
+    take.facts = FramingTests::factsOf({click});
+    const auto placement =
+        placed(framingOf({shotAt("e5", 0, FramingView::ofRect({0, 0, 1920, 1080}))}, FramingStyle::promo),
+               tenSeconds(), take);
+    EXPECT_EQ(messages(placement),
+              std::vector<std::string>{"Framing shot 1 is left out: it would hide “Click Save”'s control as it lands."});
+    EXPECT_EQ(placement.notes.at(0).kind, Finding::Kind::clickShown);
+    EXPECT_EQ(placement.notes.at(0).shot, 0);
+    ASSERT_EQ(placement.framing.keys.size(), 1u);
+    EXPECT_FALSE(placement.framing.keys[0].shot);
+
+    // A control in view as it lands changes nothing.
+    click.target = FrameRect{500, 500, 100, 40};
+    take.facts = FramingTests::factsOf({click});
+    EXPECT_TRUE(placed(framingOf({shotAt("e5", 0, FramingView::ofRect({0, 0, 1920, 1080}))}, FramingStyle::promo),
+                       tenSeconds(), take)
+                    .notes.empty());
+}
+
+TEST(ShotPlacement, MessagesOnScreenStayInView) {
+    // A zoom to a message at 5 s: the message shows from `appears` to `gone`.
+    const std::string text = "Your changes were saved to the cloud and will sync shortly.";
+    const auto framing = framingOf({shotAt("e1", 0, FramingView::ofRect({0, 0, 1920, 1080})),
+                                    shotAt("e2", 0, FramingView::ofRect({960, 720, 1920, 1080}))},
+                                   FramingStyle::promo);
+    const auto withNotice = [&](std::string words, double appears, double gone) {
+        auto take = movieTake();
+        take.facts = FramingTests::factsOf({});
+        take.facts->notices = {TakeFraming::Notice{std::move(words), {2000, 1400, 400, 100}, appears, gone}};
+        return placed(framing, tenSeconds(), take);
+    };
+    // On screen for 0.6 s once the camera is there, and no earlier start can show it longer.
+    auto placement = withNotice(text, 5, 5.6);
+    ASSERT_EQ(placement.notes.size(), 1u);
+    EXPECT_EQ(placement.notes[0].kind, Finding::Kind::noticeGone);
+    EXPECT_EQ(placement.notes[0].shot, 1);
+    EXPECT_EQ(placement.notes[0].value, 0.6);
+    EXPECT_EQ(placement.notes[0].message,
+              "Framing shot 2 goes to the message “" + text.substr(0, 40) +
+                  "”, which is on screen for only 0.60 s once the camera is there; it is left out. Hold the picture "
+                  "while the message shows (a pause in the words there), or say it earlier.");
+    ASSERT_EQ(placement.framing.keys.size(), 2u);
+    EXPECT_EQ(withNotice("", 5, 5.6).notes.at(0).message.find("Framing shot 2 goes to a message, which"), 0u);
+
+    // A freeze of the picture while the message shows keeps it long enough in view.
+    auto frozen = FramingTests::planOf({play("movie", 0, 5.2, 0, 156), play("movie", 5.2, 10, 176, 144)});
+    Shot hold(ShotKind::hold, 20, "freeze", "scene", "movie");
+    hold.atSeconds = 5.2;
+    hold.outputStartFrame = 156;
+    hold.outputEndFrame = 176;
+    frozen.shots.insert(frozen.shots.begin() + 1, hold);
+    auto take = movieTake();
+    take.facts = FramingTests::factsOf({});
+    take.facts->notices = {TakeFraming::Notice{text, {2000, 1400, 400, 100}, 5, 5.6}};
+    const auto held = placed(framing, frozen, take);
+    EXPECT_TRUE(held.notes.empty()) << testing::PrintToString(messages(held));
+    EXPECT_EQ(held.framing.keys.size(), 3u);
+
+    // Shown from 4.5 s: the zoom starts 0.2 s after it appears, so it stays in view for a second.
+    placement = withNotice(text, 4.5, 5.8);
+    ASSERT_EQ(placement.notes.size(), 1u);
+    EXPECT_EQ(placement.notes[0].kind, Finding::Kind::noticeShown);
+    EXPECT_EQ(placement.notes[0].message,
+              "Framing shot 2 starts earlier, so the message “" + text.substr(0, 40) + "” is in view while it shows.");
+    ASSERT_EQ(placement.framing.keys.size(), 3u);
+    EXPECT_EQ(placement.framing.keys[2].frame, 141);
 }
 
 TEST(ShotPlacement, SourcesAndPointerSettings) {
