@@ -109,23 +109,17 @@ void BuiltInRenderer::drawGraphic(const Graphic& graphic, double t, std::optiona
     const std::string& name = graphic.template_;
     // A kit naming a native design draws these templates through its design's painter;
     // with no painter for the design they are drawn as for a plain kit.
-    using Drawer = void (BuiltInRenderer::*)(const Graphic&, double, double, Canvas2D&) const;
-    Drawer drawer = nullptr;
+    std::function<void(double, double)> drawing;
     if (name == "panel")
-        drawer = &BuiltInRenderer::chapterPanel;
-    else if (name == "title" || name == "end") {
-        const bool end = name == "end";
-        canvas.save();
-        canvas.scale(canvas.width() / W, canvas.height() / H);
-        card(graphic, std::max(t, 0.0), std::max(length, 0.1), end, canvas);
-        canvas.restore();
-        return;
-    } else if (name == "lower-third")
-        drawer = &BuiltInRenderer::lowerThird;
+        drawing = [&](double time, double span) { chapterPanel(graphic, time, span, canvas); };
+    else if (name == "title" || name == "end")
+        drawing = [&, end = name == "end"](double time, double span) { card(graphic, time, span, end, canvas); };
+    else if (name == "lower-third")
+        drawing = [&](double time, double span) { lowerThird(graphic, time, span, canvas); };
     else if (name == "list")
-        drawer = &BuiltInRenderer::featureList;
+        drawing = [&](double time, double span) { featureList(graphic, time, span, canvas); };
     else if (name == "logos")
-        drawer = &BuiltInRenderer::logos;
+        drawing = [&](double time, double span) { logos(graphic, time, span, canvas); };
     else if (name == "thumbnail" && thumbnailIntro) {
         thumbnailIntro(graphic, std::max(t, 0.0), canvas);
         return;
@@ -133,7 +127,7 @@ void BuiltInRenderer::drawGraphic(const Graphic& graphic, double t, std::optiona
         throw GraphicsError::unknownTemplate(name);
     canvas.save();
     canvas.scale(canvas.width() / W, canvas.height() / H);
-    (this->*drawer)(graphic, std::max(t, 0.0), std::max(length, 0.1), canvas);
+    drawing(std::max(t, 0.0), std::max(length, 0.1));
     canvas.restore();
 }
 
