@@ -1,5 +1,6 @@
 #include "Recorder/RecordingKit/RecordableWindows.h"
 
+#include "Recorder/RecordingKit/AccessibleTree.h"
 #include "Recorder/RecordingKit/CaptureTarget.h"
 
 namespace RecordingKit {
@@ -82,39 +83,21 @@ std::optional<std::uint32_t> windowNumber(const PlatformKit::ScreenRect& extents
 std::map<std::uint32_t, WindowRole> accessibilityRoles(const std::set<std::int32_t>& processIDs,
                                                        PlatformKit::AccessibilityBus& bus,
                                                        const std::vector<SystemWindow>& windows) {
-    std::map<std::uint32_t, SystemWindow> byNumber;
-    for (const auto& window : windows)
-        byNumber.emplace(window.number, window);
     std::map<std::uint32_t, WindowRole> roles;
     for (const auto processID : processIDs) {
-        const auto application = bus.application(processID);
-        if (!application)
+        const auto tree = AccessibleTree::read(bus, windows, processID, roleWalkBudget);
+        if (!tree)
             continue;
-        for (const auto& item : bus.items(*application, roleWalkBudget)) {
-            if (!(item.parent == *application) || !PlatformKit::isWindowRole(item.role))
+        for (const auto i : tree->windowElements()) {
+            const auto number = tree->windowNumber(i);
+            if (!number)
                 continue;
-            const auto frame = bus.extents(item.reference);
-            if (!frame)
-                continue;
-            const auto number = windowNumber(*frame, item.name, processID, windows);
-            if (!number || *number == 0)
-                continue;
-            // A modal dialog held by another window of the same application is its sheet.
-            std::optional<std::uint32_t> host;
-            const auto& window = byNumber.at(*number);
-            if (window.transientFor && *window.transientFor != *number) {
-                const auto found = byNumber.find(*window.transientFor);
-                if (found != byNumber.end() && found->second.processID == processID)
-                    host = *window.transientFor;
-            }
-            const bool modal = item.states.has(PlatformKit::AccessibleState::modal) ||
-                               window.hasState("_NET_WM_STATE_MODAL");
-            PlatformKit::AccessibleKind kind{item.role, item.states, PlatformKit::applicationRole,
-                                             modal && host.has_value()};
-            const auto words = PlatformKit::accessibilityWords(kind);
-            WindowRole role{std::string(words.role), std::nullopt};
-            if (words.role == "AXSheet")
-                role.sheetOf = host;
+            WindowRole role{tree->role(i), std::nullopt};
+            // A sheet belongs to the window its dialog is transient for.
+            if (role.role == "AXSheet")
+                for (const auto& window : windows)
+                    if (window.number == *number)
+                        role.sheetOf = window.transientFor;
             roles[*number] = role;
         }
     }
