@@ -107,8 +107,11 @@ std::unique_ptr<CaptureTarget> CaptureTarget::resolve(CaptureDesktop desktop, co
     if (!displayHoldsWindow(*display, frame))
         throw RecordingError::invalid("Keep the recorded window entirely on one display during a take.");
 
-    if (options.screen)
-        throw RecordingError::invalid("Screen and desktop takes are not available in this recorder yet.");
+    if (options.screen) {
+        if (options.screen->desktop)
+            throw RecordingError::invalid("Desktop takes are not available in this recorder yet.");
+        return resolveScreen(desktop, options, *options.screen, windows, *window, *display, *launchDate);
+    }
 
     const CaptureFilter windowFilter = CaptureFilter::window(*window);
     const CoordinateRect displayFrame = rectOf(display->frame);

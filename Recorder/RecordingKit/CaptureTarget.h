@@ -8,6 +8,7 @@
 // The target reads the desktop through the window system (X) and the accessibility bus
 // (AT-SPI) it was resolved with; both must outlive it.
 #include "PlatformKit/Accessibility/AccessibilityBus.h"
+#include "PlatformKit/Pictures/PixelPicture.h"
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/WindowSystem.h"
 #include "Recorder/RecordingCore/AppDialogPolicy.h"
@@ -43,13 +44,21 @@ struct CaptureDesktop {
     PlatformKit::AccessibilityBus* accessibility = nullptr;
 };
 
-// The area, apps and backdrop of a screen or desktop take.
+// The area, apps, display and backdrop of a screen or desktop take.
 struct ScreenTarget {
     RecordingCore::CoordinateRect area;
     std::vector<std::int32_t> processIDs;
+    PlatformKit::SystemDisplay display;
+    // Shown where none of the take's apps has a window; absent for a desktop take and
+    // when the request names no background.
+    std::optional<PlatformKit::PixelPicture> backdrop;
     std::optional<DesktopCapture> desktop;
     // The process of the desktop's dock or panel, when a desktop take shows it.
     std::optional<std::int32_t> dockProcessID;
+
+    // The backdrop scaled to fill width × height pixels, centred and cropped; absent
+    // without a backdrop.
+    std::optional<PlatformKit::PixelPicture> backdropAt(int width, int height) const;
 };
 
 class CaptureTarget final : public VirtualInputTarget {
@@ -77,6 +86,21 @@ public:
     // is left behind when it fails.
     static std::unique_ptr<CaptureTarget> resolve(CaptureDesktop desktop, const RivavuviVurordingOptions& options,
                                                   bool requireForeground);
+
+    // A screen take: the area of the display with the take's apps alone on their backdrop.
+    static std::unique_ptr<CaptureTarget> resolveScreen(CaptureDesktop desktop, const RivavuviVurordingOptions& options,
+                                                        const ScreenCapture& screen,
+                                                        const std::vector<PlatformKit::SystemWindow>& windows,
+                                                        const PlatformKit::SystemWindow& window,
+                                                        const PlatformKit::SystemDisplay& display,
+                                                        std::uint64_t launchDate);
+    // The accessible windows of a screen take's apps that show within its area, front first.
+    std::vector<PlatformKit::AccessibleReference> screenAXWindows();
+    // Rectangles the pointer-control panel should keep clear of, with their weights.
+    std::vector<std::pair<RecordingCore::CoordinateRect, double>> pointerPanelAvoidance();
+    // The process that owns a point: the owner of the front window there (the element's
+    // process when accessibility names one), the dock's process on the dock, else 0.
+    static std::int32_t screenOwner(CaptureDesktop desktop, const RecordingCore::CursorPoint& point);
 
     RecordingCore::ResolvedCaptureGeometry captureGeometry() const;
 

@@ -250,15 +250,6 @@ std::optional<PlatformKit::AccessibleReference> CaptureTarget::elementAt(const A
     return std::nullopt;
 }
 
-std::optional<PlatformKit::SystemWindow> CaptureTarget::topWindow(const CursorPoint& point) {
-    if (!point.isFinite())
-        return std::nullopt;
-    for (const auto& window : systemWindows())
-        if (window.viewable && window.frame.contains(point.x, point.y))
-            return window;
-    return std::nullopt;
-}
-
 std::pair<CursorShape, std::string> CaptureTarget::cursorShape(const CursorPoint& point, std::optional<CursorShape> hint) {
     if (hint)
         return {*hint, "explicit"};

@@ -154,8 +154,7 @@ void CaptureTarget::validateInteractionPoint(const CursorPoint& point) {
     const bool physical = InputRoutingPolicy::mayUseGlobalEvents(options_.inputMode, hybridDragActive_, physicalActionActive_);
     const std::int32_t self = ::getpid();
     if (physical && screen) {
-        const auto top = topWindow(point);
-        const std::int32_t owner = top && top->processID ? *top->processID : 0;
+        const std::int32_t owner = screenOwner(desktop_, point);
         std::set<std::int32_t> allowed(screen->processIDs.begin(), screen->processIDs.end());
         if (screen->desktop && screen->desktop->showDock && screen->dockProcessID)
             allowed.insert(*screen->dockProcessID);

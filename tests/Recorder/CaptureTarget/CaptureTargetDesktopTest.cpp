@@ -353,6 +353,58 @@ TEST_F(CaptureTargetDesktopTest, APhysicalActionHoldsTheRealInputLockAndChecksTh
     EXPECT_EQ(refusal([&] { DesktopRecordingLock::acquireRealInput(home.path() / ".wendlorin"); }), "");
 }
 
+TEST_F(CaptureTargetDesktopTest, AScreenTakeFilmsItsAppsInItsAreaAndNamesWhoOwnsAPoint) {
+    const auto window = launch();
+    auto second = desktop.launch({binaries() + "gtk-test-app"});
+    ASSERT_EQ(second->readLine(), "ready " + std::to_string(second->pid()));
+    second->write("window\n");
+    const auto secondWindow = std::uint32_t(std::stoul(second->readLine().substr(7)));
+    system.moveResize(window, {100, 100, 640, 480});
+    system.moveResize(secondWindow, {900, 100, 640, 480});
+    ASSERT_TRUE(waitUntil([&] {
+        return frameOf(system, window) == ScreenRect{100, 100, 640, 480} &&
+               frameOf(system, secondWindow) == ScreenRect{900, 100, 640, 480};
+    }));
+
+    auto options = optionsFor(window);
+    options.screen = ScreenCapture(CoordinateRect{0, 0, 1600, 900}, {second->pid()}, ScreenBackground("#204060"),
+                                   std::nullopt);
+    auto target = CaptureTarget::resolve(desktopAccess, options, false);
+    ASSERT_TRUE(target->screen);
+    EXPECT_EQ(target->screen->area, (CoordinateRect{0, 0, 1600, 900}));
+    EXPECT_EQ(target->filter.kind, CaptureFilter::Kind::displayIncludingApplications);
+    EXPECT_EQ(std::set<std::int32_t>(target->filter.applications.begin(), target->filter.applications.end()),
+              (std::set<std::int32_t>{app->pid(), second->pid()}));
+    EXPECT_EQ(target->transform, CaptureTransform::checked(0, 0, 1600, 900, 1600, 900));
+    EXPECT_EQ(target->sourceRect, (CoordinateRect{0, 0, 1600, 900}));
+    EXPECT_FALSE(target->showsAppWindows);
+    const auto backdrop = target->screen->backdropAt(4, 2);
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->width, 4);
+    EXPECT_EQ(target->screenAXWindows().size(), 2u);
+    const auto avoid = target->pointerPanelAvoidance();
+    ASSERT_EQ(avoid.size(), 3u);
+    EXPECT_EQ(avoid.back(), std::pair(CoordinateRect{0, 0, 1600, 900}, 1.0));
+    EXPECT_EQ(avoid[0].second, 4);
+
+    EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {1000, 200}), second->pid());
+    EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {200, 200}), app->pid());
+    EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {850, 800}), 0);
+    target->validate(CursorPoint{1599, 899}, false);
+    EXPECT_EQ(refusal([&] { target->validate(CursorPoint{1600, 899}, false); }), "Input is outside the take's area.");
+
+    // An area beyond the display, and an app that is not running, are refused.
+    options.screen = ScreenCapture(CoordinateRect{1000, 0, 1000, 900}, {}, std::nullopt, std::nullopt);
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, options, false); }),
+              "The area must lie on the selected window's display (x 0, y 0, 1920 \u00d7 1080 points).");
+    options.screen = ScreenCapture(std::nullopt, {second->pid()}, std::nullopt, std::nullopt);
+    const pid_t gone = second->pid();
+    ::kill(gone, SIGKILL);
+    ::waitpid(gone, nullptr, 0);
+    EXPECT_EQ(refusal([&] { CaptureTarget::resolve(desktopAccess, options, false); }),
+              "Every app of a screen take must be running and showing a window. List the windows again.");
+}
+
 TEST_F(CaptureTargetDesktopTest, PreparationMakesAnEvenPictureAndTheWindowThatSize) {
     const auto window = launch();
     system.moveResize(window, {100, 80, 801, 601});
