@@ -40,14 +40,6 @@ std::string fixed2(double x) {
     return jsToFixed(x, 2);
 }
 
-std::string secondsText(double x) {
-    if (!std::isfinite(x))
-        return "the end";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f s", x);
-    return text;
-}
-
 // A count of frames or samples from a document's seconds; refused when it has none.
 std::int64_t countOf(double value, const std::string& what) {
     return MediaMath::roundedCount(value, what + " has no frame count.");
@@ -68,13 +60,6 @@ std::string wordLabel(const AnchorWord& word, bool withOccurrence) {
     if (withOccurrence && word.occurrence != 1)
         label += " (time " + std::to_string(word.occurrence) + ")";
     return label;
-}
-
-const CaptureEvent* eventOf(const Take& take, std::string_view id) {
-    for (const auto& event : take.events)
-        if (event.id == id)
-            return &event;
-    return nullptr;
 }
 
 // One compile of a recorded scene: the working values of every phase.
@@ -383,16 +368,7 @@ private:
             if (PlatformKit::lowercased(part.text).find("voice") != std::string::npos && !part.removed)
                 for (const auto& problem : NarrationText::read(part.text).problems)
                     warnings_.push_back("Narration " + std::to_string(n) + ": " + problem);
-            std::optional<std::string> reason;
-            if (part.removed)
-                reason = "explicit";
-            else if (scene_.silent)
-                reason = "silent-scene";
-            else if (edit_.omittedNarration &&
-                     std::find(edit_.omittedNarration->begin(), edit_.omittedNarration->end(), part.id) !=
-                         edit_.omittedNarration->end())
-                reason = "video-removal";
-            if (reason) {
+            if (const auto reason = leftOutReason(part, scene_)) {
                 beat.reason = reason;
                 walkRemoved_.push_back(std::move(beat));
                 continue;
@@ -1303,15 +1279,7 @@ ScenePlan SceneCompiler::compileTitleScene(const Tutorial& given, const Scene& s
         if (PlatformKit::lowercased(part.text).find("voice") != std::string::npos && !part.removed)
             for (const auto& problem : NarrationText::read(part.text).problems)
                 warnings.push_back("Narration " + number + ": " + problem);
-        std::optional<std::string> reason;
-        if (part.removed)
-            reason = "explicit";
-        else if (scene.silent)
-            reason = "silent-scene";
-        else if (edit.omittedNarration && std::find(edit.omittedNarration->begin(), edit.omittedNarration->end(),
-                                                    part.id) != edit.omittedNarration->end())
-            reason = "video-removal";
-        if (reason) {
+        if (const auto reason = leftOutReason(part, scene)) {
             beat.reason = reason;
             removed.push_back(std::move(beat));
             continue;

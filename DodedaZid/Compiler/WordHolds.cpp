@@ -93,24 +93,8 @@ std::int64_t samplesOf(double frames, const FrameRate& rate) {
     return jsRoundInt(frames * static_cast<double>(rate.denominator) * 48000 / static_cast<double>(rate.numerator));
 }
 
-const CaptureEvent* eventOf(const Take& take, std::string_view id) {
-    for (const auto& event : take.events)
-        if (event.id == id)
-            return &event;
-    return nullptr;
-}
-
 std::string fixed2(double x) {
     return jsToFixed(x, 2);
-}
-
-// Seconds as "%.2f s", "the end" when not finite.
-std::string secondsText(double x) {
-    if (!std::isfinite(x))
-        return "the end";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f s", x);
-    return text;
 }
 
 std::string plainText(const std::string& text) {
@@ -156,6 +140,32 @@ bool SceneCompiler::Kept::has(std::string_view eventId) const {
     const std::string asked = actionEventId(eventId);
     return std::any_of(keptEvents.begin(), keptEvents.end(),
                        [&](const auto& event) { return actionEventId(event.first) == asked; });
+}
+
+const CaptureEvent* SceneCompiler::eventOf(const Take& take, std::string_view eventId) {
+    for (const auto& event : take.events)
+        if (event.id == eventId)
+            return &event;
+    return nullptr;
+}
+
+std::string SceneCompiler::secondsText(double seconds) {
+    if (!std::isfinite(seconds))
+        return "the end";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+std::optional<std::string> SceneCompiler::leftOutReason(const Narration& part, const Scene& scene) {
+    if (part.removed)
+        return "explicit";
+    if (scene.silent)
+        return "silent-scene";
+    const auto& omitted = scene.edit.omittedNarration;
+    if (omitted && std::find(omitted->begin(), omitted->end(), part.id) != omitted->end())
+        return "video-removal";
+    return std::nullopt;
 }
 
 std::string SceneCompiler::actionEventId(std::string_view eventId) {
@@ -207,7 +217,7 @@ double SceneCompiler::earlierActions(const SceneCompileInput& input, const Take&
     for (const auto& [id, seconds] : candidates) {
         if (actionEventId(id) == excepted || !(seconds < before - micro))
             continue;
-        const CaptureEvent* event = eventOf(take, actionEventId(id));
+        const CaptureEvent* event = SceneCompiler::eventOf(take, actionEventId(id));
         latest = std::max(latest, event ? event->seconds : seconds);
     }
     return latest;
@@ -217,7 +227,7 @@ std::optional<double> SceneCompiler::explainedAction(const SceneCompileInput& in
                                                      std::string_view eventId) {
     const std::string id = actionEventId(eventId);
     const std::optional<double> start = inputStart(input, id);
-    if (const CaptureEvent* event = eventOf(take, id))
+    if (const CaptureEvent* event = SceneCompiler::eventOf(take, id))
         return start ? std::min(*start, event->seconds) : event->seconds;
     return start;
 }
@@ -330,7 +340,7 @@ SceneCompiler::wordHoldBoundary(const std::vector<Shot>& shots, const SceneCompi
     const std::int64_t m = floorFrame(*momentFrame);
     const std::string id = actionEventId(eventId);
     const bool isAction = id.starts_with("action-");
-    const CaptureEvent* event = eventOf(take, id);
+    const CaptureEvent* event = SceneCompiler::eventOf(take, id);
     const std::optional<double> k = isAction ? inputStart(input, id) : std::nullopt;
     const double reference = k ? *k : (event ? event->seconds : moment);
     const double prev = std::max(floor, earlierActions(input, take, reference, id));
@@ -524,25 +534,25 @@ SceneCompiler::requiredAnchor(const Narration& part, const Take& take, const Sou
         const double s = source->seconds;
         if (range.start <= s && s < range.end)
             return RequiredAnchor{s, std::nullopt};
-        throw StudioError("Narration " + part.id + " " + quoted + " is anchored at " + secondsText(s) +
-                          " of the take, outside this scene's range (" + secondsText(range.start) + "\u2013" +
-                          secondsText(range.end) + "): anchor it inside the range.");
+        throw StudioError("Narration " + part.id + " " + quoted + " is anchored at " + SceneCompiler::secondsText(s) +
+                          " of the take, outside this scene's range (" + SceneCompiler::secondsText(range.start) + "\u2013" +
+                          SceneCompiler::secondsText(range.end) + "): anchor it inside the range.");
     }
     const auto* anchor = part.anchor->asEvent();
     const std::string& id = anchor->eventId;
     const double offset = anchor->offsetSeconds;
-    if (const CaptureEvent* event = eventOf(take, id)) {
+    if (const CaptureEvent* event = SceneCompiler::eventOf(take, id)) {
         const double e = event->seconds;
         const double m = offset + e;
         if (range.start <= m && m < range.end)
             return RequiredAnchor{m, std::nullopt};
         std::string message = "Narration " + part.id + " " + quoted + " is anchored " + signedSeconds(lead + offset) +
-                              " s from " + id + " (at " + secondsText(e) + " of the take)";
+                              " s from " + id + " (at " + SceneCompiler::secondsText(e) + " of the take)";
         if (lead > 0)
             message += ", its word said " + fixed2(lead) + " s into it";
-        message += ", so it would start at " + secondsText(m) + ", ";
-        message += m < range.start ? "before this scene starts at " + secondsText(range.start)
-                                   : "after it ends at " + secondsText(range.end);
+        message += ", so it would start at " + SceneCompiler::secondsText(m) + ", ";
+        message += m < range.start ? "before this scene starts at " + SceneCompiler::secondsText(range.start)
+                                   : "after it ends at " + SceneCompiler::secondsText(range.end);
         message += ". Use an offset from " + signedSeconds(lead + range.start - e) + " to " +
                    signedSeconds(lead + range.end - e) + " s, or anchor another event.";
         throw StudioError(message);
@@ -552,7 +562,7 @@ SceneCompiler::requiredAnchor(const Narration& part, const Take& take, const Sou
         sorted.push_back(&entry.second);
     sorted = stableSorted(sorted, [](const TakeSource* a, const TakeSource* b) { return jsLess(a->take.id, b->take.id); });
     for (const TakeSource* other : sorted)
-        if (const CaptureEvent* event = eventOf(other->take, id)) {
+        if (const CaptureEvent* event = SceneCompiler::eventOf(other->take, id)) {
             const double m = offset + event->seconds;
             const std::optional<double> duration = other->source.durationSeconds();
             if (m >= 0 && (!duration || m < *duration))
@@ -569,7 +579,7 @@ SceneCompiler::anchorOrderHold(const Narration& part, const Take& take, const Sc
                                std::int64_t minimum, std::optional<double> previousMoment, double floor,
                                const std::vector<double>& clicks, const std::vector<CutInterval>& cuts) {
     const auto* anchor = part.anchor ? part.anchor->asEvent() : nullptr;
-    const CaptureEvent* event = anchor ? eventOf(take, anchor->eventId) : nullptr;
+    const CaptureEvent* event = anchor ? SceneCompiler::eventOf(take, anchor->eventId) : nullptr;
     if (!event || !previousMoment)
         return std::nullopt;
     const double fps = rate.value;
@@ -642,7 +652,7 @@ SceneCompiler::placeCues(const Narration& part, std::int64_t number, const Beat&
                                   (cue.word.occurrence != 1 ? " (time " + std::to_string(cue.word.occurrence) + ")"
                                                             : std::string()) +
                                   ")";
-        const CaptureEvent* event = eventOf(take, cue.eventId);
+        const CaptureEvent* event = SceneCompiler::eventOf(take, cue.eventId);
         if (!event) {
             warnings.push_back(label + " names " + cue.eventId + ", which is not an event of the selected take; the cue was ignored.");
             continue;

@@ -87,6 +87,13 @@ struct PlacedStart {
 
 // An action's settle event named as the action itself ("settle-" becomes "action-").
 std::string actionEventId(std::string_view eventId);
+// The take's first event of that id.
+const CaptureEvent* eventOf(const Take& take, std::string_view eventId);
+// Seconds as "%.2f s" for messages; "the end" for an open end.
+std::string secondsText(double seconds);
+// Why a narration part is left out of the video: "explicit" (removed), "silent-scene" or
+// "video-removal" (the edit omits it); none when it plays.
+std::optional<std::string> leftOutReason(const Narration& part, const Scene& scene);
 
 // Output frames of the kept holds between the frames of two source moments.
 std::int64_t heldFrames(const std::vector<Shot>& shots, double from, double to,

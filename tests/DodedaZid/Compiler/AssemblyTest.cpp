@@ -1,4 +1,4 @@
-#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/ShotFixtures.h"
 
 #include "DodedaZid/Compiler/Assembler.h"
 #include "DodedaZid/Compiler/Pacing.h"
@@ -19,10 +19,8 @@ using CompilerTests::readFile;
 
 namespace {
 
-const std::filesystem::path folder = std::filesystem::path(WENDLORIN_FIXTURES) / "tutorials" / "scene-compile";
-
 Tutorial tutorialOf(std::vector<std::string> scenes, std::string fps = "30") {
-    Tutorial tutorial = Domain::tutorial(parse(readFile(folder / "tutorial.json")));
+    Tutorial tutorial = Domain::tutorial(ShotFixtures::fixtureDocument("tutorial.json"));
     tutorial.sceneOrder = std::move(scenes);
     tutorial.output.fps = std::move(fps);
     return tutorial;

@@ -1,4 +1,4 @@
-#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/ShotFixtures.h"
 
 #include "DodedaZid/Compiler/Pacing.h"
 #include "DodedaZid/Compiler/SceneCompiler.h"
@@ -11,30 +11,9 @@
 
 using namespace DodedaZid;
 using CompilerTests::failure;
+using namespace ShotFixtures;
 
 namespace {
-
-const FrameRate thirty(30, 1);
-const std::string movie = "takes/t1/movie.mov";
-
-Shot playOf(double start, double end, std::int64_t frames, std::optional<std::string> id = {}) {
-    Shot shot(ShotKind::play, frames, "recorded-action", "s1", movie);
-    shot.startSeconds = start;
-    shot.endSeconds = end;
-    shot.id = std::move(id);
-    return shot;
-}
-
-Shot holdOf(double at, std::int64_t frames) {
-    Shot shot(ShotKind::hold, frames, "inserted", "s1", movie);
-    shot.atSeconds = at;
-    return shot;
-}
-
-std::vector<Shot> laid(std::vector<Shot> shots) {
-    SceneCompiler::lay(shots);
-    return shots;
-}
 
 SceneEdit plainEdit(double ramp = 0) {
     SceneEdit edit;

@@ -1,4 +1,4 @@
-#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/ShotFixtures.h"
 
 #include "DodedaZid/Compiler/Plan.h"
 #include "DodedaZid/Compiler/SceneCompileInput.h"
@@ -19,11 +19,10 @@ using CompilerTests::readFile;
 
 namespace {
 
-const std::filesystem::path folder = std::filesystem::path(WENDLORIN_FIXTURES) / "tutorials" / "scene-compile";
 const std::string moviePath = "scenes/open-settings/takes/take-1/movie.mov";
 
 JSONValue document(const std::string& relative) {
-    return parse(readFile(folder / relative));
+    return ShotFixtures::fixtureDocument(relative);
 }
 
 // The open-settings scene of the fixture tutorial with its take, media facts and voices,
@@ -100,28 +99,16 @@ TEST(SceneCompile, SchedulesAreTheSameOnEveryRunAndOnASmallStack) {
     const std::string first = JSONWriter::stringify(SceneCompiler::compileScene(input).json());
     EXPECT_EQ(JSONWriter::stringify(SceneCompiler::compileSceneHere(input).json()), first);
 
-    struct Call {
-        const SceneCompileInput* input;
-        std::string text;
-        std::string failure;
-    } call{&input, {}, {}};
-    const auto onSmallStack = [](void* argument) -> void* {
-        auto* c = static_cast<Call*>(argument);
-        c->text = JSONWriter::stringify(SceneCompiler::compileScene(*c->input).json());
-        SceneCompileInput broken = *c->input;
+    std::string text;
+    std::string failed;
+    ASSERT_TRUE(ShotFixtures::runOnStack(512 * 1024, [&] {
+        text = JSONWriter::stringify(SceneCompiler::compileScene(input).json());
+        SceneCompileInput broken = input;
         broken.take.sceneId = "elsewhere";
-        c->failure = failure([&] { SceneCompiler::compileScene(broken); });
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, onSmallStack, &call), 0);
-    pthread_attr_destroy(&attributes);
-    pthread_join(thread, nullptr);
-    EXPECT_EQ(call.text, first);
-    EXPECT_EQ(call.failure, "The selected take belongs to a different scene.");
+        failed = failure([&] { SceneCompiler::compileScene(broken); });
+    }));
+    EXPECT_EQ(text, first);
+    EXPECT_EQ(failed, "The selected take belongs to a different scene.");
 }
 
 TEST(SceneCompile, AnchoredPartsWaitForTheVoiceBefore) {

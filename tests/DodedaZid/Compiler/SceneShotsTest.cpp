@@ -1,4 +1,4 @@
-#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/ShotFixtures.h"
 
 #include "DodedaZid/Compiler/DeepStack.h"
 #include "DodedaZid/Compiler/Plan.h"
@@ -14,25 +14,9 @@
 
 using namespace DodedaZid;
 using CompilerTests::failure;
+using namespace ShotFixtures;
 
 namespace {
-
-const FrameRate thirty(30, 1);
-const std::string movie = "takes/t1/movie.mov";
-
-Shot playOf(double start, double end, std::int64_t frames, std::optional<std::string> id = {}) {
-    Shot shot(ShotKind::play, frames, "recorded-action", "s1", movie);
-    shot.startSeconds = start;
-    shot.endSeconds = end;
-    shot.id = std::move(id);
-    return shot;
-}
-
-Shot holdOf(double at, std::int64_t frames) {
-    Shot shot(ShotKind::hold, frames, "inserted", "s1", movie);
-    shot.atSeconds = at;
-    return shot;
-}
 
 std::int64_t framesOf(const std::vector<SceneCompiler::SpeedPiece>& pieces) {
     return std::accumulate(pieces.begin(), pieces.end(), std::int64_t{0},
@@ -280,40 +264,21 @@ TEST(SceneShots, WordTimesFromMeasuredAndEstimatedVoices) {
     EXPECT_FALSE(issues[0].sceneId);
 }
 
-namespace {
-
-struct SmallStackCall {
-    std::size_t stackBytes = 0;
-    std::string threadName;
-    std::size_t seenStack = 0;
-    std::string failure;
-};
-
-void* callOnSmallStack(void* argument) {
-    auto* call = static_cast<SmallStackCall*>(argument);
-    call->seenStack = DeepStack::callerStackSize();
-    call->threadName = DeepStack::run([] {
-        char name[32] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        return std::string(name) + " " + std::to_string(DeepStack::callerStackSize());
-    });
-    call->failure = failure([] { DeepStack::run([]() -> int { throw StudioError("Compile failed here."); }); });
-    return nullptr;
-}
-
-} // namespace
-
 TEST(DeepStack, RunsTheBodyOnALargeNamedStackAndHandsBackItsOutcome) {
-    SmallStackCall call;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, callOnSmallStack, &call), 0);
-    pthread_attr_destroy(&attributes);
-    pthread_join(thread, nullptr);
-    EXPECT_EQ(call.seenStack, 512u * 1024);
-    EXPECT_EQ(call.threadName, "studio-compile " + std::to_string(16 * 1024 * 1024));
-    EXPECT_EQ(call.failure, "Compile failed here.");
+    std::size_t seenStack = 0;
+    std::string threadName;
+    std::string failed;
+    ASSERT_TRUE(runOnStack(512 * 1024, [&] {
+        seenStack = DeepStack::callerStackSize();
+        threadName = DeepStack::run([] {
+            char name[32] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            return std::string(name) + " " + std::to_string(DeepStack::callerStackSize());
+        });
+        failed = failure([] { DeepStack::run([]() -> int { throw StudioError("Compile failed here."); }); });
+    }));
+    EXPECT_EQ(seenStack, 512u * 1024);
+    EXPECT_EQ(threadName, "studio-compile " + std::to_string(16 * 1024 * 1024));
+    EXPECT_EQ(failed, "Compile failed here.");
     EXPECT_GT(DeepStack::callerStackSize(), 0u);
 }

@@ -1,4 +1,4 @@
-#include "tests/DodedaZid/Compiler/CompilerTestSupport.h"
+#include "tests/DodedaZid/Compiler/ShotFixtures.h"
 
 #include "DodedaZid/Compiler/SceneCompileInput.h"
 #include "DodedaZid/Compiler/WordHolds.h"
@@ -10,30 +10,9 @@ using namespace DodedaZid;
 using namespace DodedaZid::SceneCompiler;
 using CompilerTests::failure;
 using CompilerTests::parse;
+using namespace ShotFixtures;
 
 namespace {
-
-const FrameRate thirty(30, 1);
-const std::string movie = "takes/t1/movie.mov";
-
-Shot playOf(double start, double end, std::int64_t frames, std::optional<std::string> id = {}) {
-    Shot shot(ShotKind::play, frames, "recorded-action", "s1", movie);
-    shot.startSeconds = start;
-    shot.endSeconds = end;
-    shot.id = std::move(id);
-    return shot;
-}
-
-Shot holdOf(double at, std::int64_t frames, std::string reason = "inserted") {
-    Shot shot(ShotKind::hold, frames, std::move(reason), "s1", movie);
-    shot.atSeconds = at;
-    return shot;
-}
-
-std::vector<Shot> laid(std::vector<Shot> shots) {
-    lay(shots);
-    return shots;
-}
 
 Take takeWith(std::vector<std::pair<std::string, double>> events) {
     Take take;
@@ -204,7 +183,7 @@ TEST(NarrationBeats, VoicesAreMeasuredOrEstimated) {
     const auto voice = [](const std::string& clip) { return VoiceEntry{"ready", *parse(clip).objectValue()}; };
     EXPECT_EQ(base(part, voice(R"({"samples": 28800000, "words": false})"), scene, 1, true).audioSamples, 28800000);
     EXPECT_EQ(base(part, voice(R"({"samples": 100, "words": false})"), scene, 1, true).words, JSONValue(JSONValue::Array{}));
-    for (const std::string& clip : {R"({"samples": 28800001})", R"({"samples": 0})", R"({"samples": 1.5})", R"({})",
+    for (const char* clip : {R"({"samples": 28800001})", R"({"samples": 0})", R"({"samples": 1.5})", R"({})",
                                     R"({"samples": 10, "sampleRate": 44100})", R"({"samples": 10, "sampleRate": "48000"})"})
         EXPECT_EQ(failure([&] { base(part, voice(clip), scene, 1, true); }), "Invalid measured narration sample count.")
             << clip;
