@@ -1,5 +1,6 @@
 #include "Recorder/RecordingKit/ClipRecording.h"
 
+#include "PlatformKit/Sound/AppSoundTap.h"
 #include "PlatformKit/X11/AreaCapture.h"
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
@@ -308,13 +309,23 @@ std::unique_ptr<ClipRecording> ClipRecording::start(const ClipTarget& target, co
     r.takeLock_ = std::move(takeLock);
 
     try {
-        if (microphone)
-            throw RecordingError::invalid("Recording a microphone into a clip is not available on this system.");
         r.writer_ = std::make_unique<MovieFrameWriter>(movie);
         if (!r.writer_->addVideoInput(
                 VideoEncoding::settings(RecordingCodec::h264, r.pixelWidth_, r.pixelHeight_, r.framesPerSecond_)))
             throw RecordingError::io("The video encoder refused the clip's size.");
+        if (microphone && !r.writer_->addAudioInput(static_cast<int>(PlatformKit::AppSoundTap::sampleRate)))
+            throw RecordingError::io("The sound encoder is not available.");
         r.writer_->start();
+        if (microphone) {
+            ClipRecording* self = &r;
+            r.microphoneTap_ = std::make_unique<PlatformKit::AppSoundTap>(
+                *microphone, [self](PlatformKit::SoundFragment fragment) { self->sound(std::move(fragment)); },
+                [self](const std::string& why) {
+                    const std::lock_guard guard(self->lock_);
+                    if (!self->failure_)
+                        self->failure_ = "The recording stopped: " + why;
+                });
+        }
         if (r.log_)
             r.log_->start(ClipInputLog::wallClockNow());
         {
@@ -329,6 +340,7 @@ std::unique_ptr<ClipRecording> ClipRecording::start(const ClipTarget& target, co
     } catch (...) {
         const std::string reason = describe(std::current_exception());
         r.capture_.reset();
+        r.microphoneTap_.reset();
         if (r.writer_)
             r.writer_->cancel();
         r.takeLock_.reset();
@@ -350,6 +362,8 @@ ClipRecording::~ClipRecording() {
         follower_.join();
     if (capture_)
         capture_->stop();
+    if (microphoneTap_)
+        microphoneTap_->stop();
     if (log_)
         log_->discard();
 }
@@ -372,6 +386,28 @@ void ClipRecording::frame(PixelPicture picture, std::int64_t time) {
     }
     try {
         writer_->append(std::move(picture), pts);
+    } catch (...) {
+        const std::lock_guard guard(lock_);
+        if (!failure_)
+            failure_ = "The recording stopped: " + describe(std::current_exception());
+    }
+}
+
+void ClipRecording::sound(PlatformKit::SoundFragment fragment) {
+    const float peak = level(fragment.samples);
+    std::optional<std::int64_t> first;
+    {
+        const std::lock_guard guard(lock_);
+        meter_ = std::max(meter_, peak);
+        first = firstFrame_;
+        if (failure_)
+            return;
+    }
+    // The sound starts with the movie's first picture.
+    if (!first)
+        return;
+    try {
+        writer_->appendAudio(fragment.samples.data(), fragment.samples.size(), fragment.hostTime - *first);
     } catch (...) {
         const std::lock_guard guard(lock_);
         if (!failure_)
@@ -433,6 +469,8 @@ ClipRecording::Result ClipRecording::stop() {
         follower_.join();
     std::vector<ClipInputLog::Event> events = log_ ? log_->finish() : std::vector<ClipInputLog::Event>{};
     capture_->stop();
+    if (microphoneTap_)
+        microphoneTap_->stop();
     std::int64_t end = 0;
     {
         const std::lock_guard guard(lock_);
@@ -466,6 +504,8 @@ void ClipRecording::discard() {
         log_->discard();
     if (capture_)
         capture_->stop();
+    if (microphoneTap_)
+        microphoneTap_->stop();
     if (writer_)
         writer_->cancel();
     // The unfinished movie was the writer's hidden file, now removed; a file that was

@@ -23,6 +23,8 @@
 
 namespace PlatformKit {
 class AreaCapture;
+class AppSoundTap;
+struct SoundFragment;
 }
 
 namespace RecordingKit {
@@ -111,7 +113,8 @@ public:
     // `movie` (never over a file). Throws RecordingError invalid "Your agent is recording a
     // take right now. Record your clip when it stops." while another process holds the
     // lock, the lock's own errors, the plan's errors, and "The recording could not start: "
-    // with the reason. A microphone is a sound server source name.
+    // with the reason. A microphone is a sound server source (Microphone::id), recorded
+    // into the movie as AAC and metered.
     static std::unique_ptr<ClipRecording> start(const ClipTarget& target, const std::filesystem::path& movie,
                                                 const std::optional<std::string>& microphone, bool logInput,
                                                 std::int64_t framesPerSecond,
@@ -146,6 +149,7 @@ private:
     ClipRecording() = default;
     void follow();
     void frame(PlatformKit::PixelPicture picture, std::int64_t time);
+    void sound(PlatformKit::SoundFragment fragment);
 
     ClipTarget target_;
     std::filesystem::path movie_;
@@ -166,6 +170,7 @@ private:
 
     std::unique_ptr<MovieFrameWriter> writer_;
     std::unique_ptr<PlatformKit::AreaCapture> capture_;
+    std::unique_ptr<PlatformKit::AppSoundTap> microphoneTap_;
     std::thread follower_;
     std::atomic<bool> following_{false};
 };

@@ -20,6 +20,7 @@ extern "C" {
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,7 @@ extern "C" {
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace RecordingKit {
@@ -441,6 +443,20 @@ bool MovieFrameWriter::isTemporaryName(std::string_view name) {
 }
 
 struct MovieFrameWriter::State {
+    // The sound track, when there is one: its encoder, stream, the samples waiting for a
+    // whole encoder frame and the sample count written so far.
+    struct Audio {
+        CodecPointer encoder;
+        AVStream* stream = nullptr;
+        FramePointer frame;
+        PacketPointer packet;
+        std::vector<float> waiting;
+        std::int64_t written = 0;
+        std::int64_t rate = 48000;
+    };
+    std::optional<Audio> audio;
+    // The muxer is shared by the pictures' thread and the sound's caller.
+    std::mutex muxing;
     VideoEncodingSettings settings;
     CodecPointer encoder;
     ScalePointer scale;
@@ -545,6 +561,53 @@ struct MovieFrameWriter::State {
         worker.join();
     }
 
+    // Encodes whole frames of the waiting samples (all of them, the last one short, when
+    // ending) and writes their packets.
+    void encodeAudio(bool ending) {
+        Audio& a = *audio;
+        const std::size_t frameSize = a.encoder->frame_size > 0 ? static_cast<std::size_t>(a.encoder->frame_size) : 1024;
+        std::size_t used = 0;
+        while (a.waiting.size() - used >= frameSize || (ending && a.waiting.size() > used)) {
+            const std::size_t count = std::min(frameSize, a.waiting.size() - used);
+            av_frame_unref(a.frame.get());
+            a.frame->format = a.encoder->sample_fmt;
+            a.frame->sample_rate = a.encoder->sample_rate;
+            a.frame->nb_samples = static_cast<int>(count);
+            av_channel_layout_copy(&a.frame->ch_layout, &a.encoder->ch_layout);
+            if (const int made = av_frame_get_buffer(a.frame.get(), 0); made < 0)
+                fail("Cannot encode the movie's sound", made);
+            std::memcpy(a.frame->data[0], a.waiting.data() + used, count * sizeof(float));
+            a.frame->pts = a.written;
+            a.written += static_cast<std::int64_t>(count);
+            used += count;
+            if (const int sent = avcodec_send_frame(a.encoder.get(), a.frame.get()); sent < 0)
+                fail("Cannot encode the movie's sound", sent);
+            drainAudio();
+        }
+        a.waiting.erase(a.waiting.begin(), a.waiting.begin() + static_cast<std::ptrdiff_t>(used));
+        if (ending) {
+            if (const int sent = avcodec_send_frame(a.encoder.get(), nullptr); sent < 0 && sent != AVERROR_EOF)
+                fail("Cannot encode the movie's sound", sent);
+            drainAudio();
+        }
+    }
+
+    void drainAudio() {
+        Audio& a = *audio;
+        while (true) {
+            const int result = avcodec_receive_packet(a.encoder.get(), a.packet.get());
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+                return;
+            if (result < 0)
+                fail("Cannot encode the movie's sound", result);
+            a.packet->stream_index = a.stream->index;
+            av_packet_rescale_ts(a.packet.get(), a.encoder->time_base, a.stream->time_base);
+            const std::lock_guard guard(muxing);
+            if (const int written = av_write_frame(format, a.packet.get()); written < 0)
+                fail("Cannot write the movie's sound", file.error ? AVERROR(file.error) : written);
+        }
+    }
+
     ~State() {
         if (io) {
             av_freep(&io->buffer);
@@ -561,6 +624,7 @@ struct MovieFrameWriter::State {
     void write(AVPacket& packet) {
         packet.stream_index = stream->index;
         av_packet_rescale_ts(&packet, encoder->time_base, stream->time_base);
+        const std::lock_guard guard(muxing);
         if (const int result = av_write_frame(format, &packet); result < 0)
             fail("Cannot write the movie sample", file.error ? AVERROR(file.error) : result);
     }
@@ -673,6 +737,50 @@ bool MovieFrameWriter::addVideoInput(const VideoEncodingSettings& settings) {
     return true;
 }
 
+bool MovieFrameWriter::addAudioInput(int sampleRate) {
+    State& s = *state_;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec || sampleRate < 8000 || sampleRate > 192000)
+        return false;
+    State::Audio audio;
+    audio.encoder.reset(avcodec_alloc_context3(codec));
+    if (!audio.encoder)
+        return false;
+    AVCodecContext& e = *audio.encoder;
+    e.sample_fmt = AV_SAMPLE_FMT_FLTP;
+    e.sample_rate = sampleRate;
+    e.time_base = {1, sampleRate};
+    e.bit_rate = 128000;
+    e.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_channel_layout_default(&e.ch_layout, 1);
+    if (avcodec_open2(audio.encoder.get(), codec, nullptr) < 0)
+        return false;
+    audio.frame = newFrame();
+    audio.packet = newPacket();
+    audio.rate = sampleRate;
+    s.audio = std::move(audio);
+    return true;
+}
+
+void MovieFrameWriter::appendAudio(const float* samples, std::size_t count, std::int64_t pts) {
+    State& s = *state_;
+    if (!s.audio || !s.headerWritten || s.finished)
+        throw RecordingError::io("The movie is not being written.");
+    State::Audio& a = *s.audio;
+    // Where these samples belong on the track: after silence for a gap, or with the ones
+    // already written dropped.
+    const std::int64_t at = av_rescale_q_rnd(pts, nanosecond, {1, static_cast<int>(a.rate)},
+                                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    const std::int64_t next = a.written + static_cast<std::int64_t>(a.waiting.size());
+    std::size_t skip = 0;
+    if (at > next)
+        a.waiting.insert(a.waiting.end(), static_cast<std::size_t>(std::min<std::int64_t>(at - next, a.rate * 60)), 0.0f);
+    else if (at < next)
+        skip = static_cast<std::size_t>(std::min<std::int64_t>(next - at, static_cast<std::int64_t>(count)));
+    a.waiting.insert(a.waiting.end(), samples + skip, samples + count);
+    s.encodeAudio(false);
+}
+
 void MovieFrameWriter::start() {
     State& s = *state_;
     if (!s.encoder)
@@ -712,6 +820,15 @@ void MovieFrameWriter::start() {
                       : s.settings.codec == RecordingCodec::h264 ? "avc1"
                                                                  : "ap4h";
     s.stream->codecpar->codec_tag = MKTAG(tag[0], tag[1], tag[2], tag[3]);
+    if (s.audio) {
+        s.audio->stream = avformat_new_stream(s.format, nullptr);
+        if (!s.audio->stream)
+            throw RecordingError::io("Cannot add the sound track to the movie.");
+        s.audio->stream->time_base = s.audio->encoder->time_base;
+        if (const int result = avcodec_parameters_from_context(s.audio->stream->codecpar, s.audio->encoder.get());
+            result < 0)
+            s.fail("Cannot describe the sound track", result);
+    }
 
     AVDictionary* options = nullptr;
     const std::string timescale = std::to_string(options_.timescale);
@@ -798,6 +915,8 @@ void MovieFrameWriter::finish(std::int64_t end) {
         s.write(*s.held);
         av_packet_unref(s.held.get());
         s.holding = false;
+        if (s.audio)
+            s.encodeAudio(true);
         if (const int result = av_write_trailer(s.format); result < 0)
             s.fail("Cannot finish the movie", s.file.error ? AVERROR(s.file.error) : result);
         avio_flush(s.io);

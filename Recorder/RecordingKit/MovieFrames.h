@@ -95,6 +95,9 @@ public:
     // cannot encode, a missing encoder). A width or height that a 4:2:0 picture cannot
     // have (an odd one) is encoded with full-resolution colour (4:4:4) instead.
     bool addVideoInput(const VideoEncodingSettings& settings);
+    // Adds a sound track of AAC from mono float samples at the rate; before start(). False
+    // when the encoder refuses it.
+    bool addAudioInput(int sampleRate);
     // Creates the temporary file and writes the movie's header. Throws
     // PlatformKit::SystemError when the file cannot be created and RecordingError io
     // otherwise.
@@ -110,6 +113,11 @@ public:
     void append(PixelPicture&& picture, std::int64_t pts);
     // The same with a copy of the picture.
     void append(const PixelPicture& picture, std::int64_t pts);
+    // Mono samples of the sound track, the first at presentation time `pts` (nanoseconds,
+    // the pictures' clock): a gap before it is filled with silence, samples before what is
+    // written are dropped. May be called from another thread than append. Throws
+    // RecordingError io.
+    void appendAudio(const float* samples, std::size_t count, std::int64_t pts);
     // Whether append would take a picture without waiting: the encoder's short queue has
     // room and no frame has failed.
     bool isReadyForMoreMediaData() const;
