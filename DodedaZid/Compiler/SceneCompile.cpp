@@ -1137,11 +1137,13 @@ private:
             const std::string motionWord = motion && motion->stringValue() ? *motion->stringValue() : "draw";
             std::vector<FramingCompiler::ShownTake> takes{selected};
             for (const auto& shot : plan.shots)
-                for (const auto& [id, other] : others)
+                for (const auto& entry : others) {
+                    const FramingCompiler::ShownTake& other = entry.second;
                     if (other.sourceId == shot.sourceId && other.sourceId != selected.sourceId &&
                         std::none_of(takes.begin(), takes.end(),
                                      [&](const auto& take) { return take.sourceId == other.sourceId; }))
                         takes.push_back(other);
+                }
             const AnnotationCompiler::Timing timing =
                 AnnotationCompiler::resolve(scene_, plan, resolved, takes, motionWord);
             const bool allOff = !tutorial_.output.annotations.value_or(true);
