@@ -5,6 +5,8 @@
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
 #include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/BramelCapture.h"
+#include "Recorder/RecordingKit/CaptureTarget.h"
 #include "Recorder/RecordingKit/MovieFrames.h"
 #include "Recorder/RecordingKit/VideoEncoding.h"
 
@@ -36,8 +38,10 @@ std::string describe(const std::exception_ptr& error) {
     }
 }
 
-std::set<std::int32_t> ownProcesses() {
-    return {static_cast<std::int32_t>(::getpid()), static_cast<std::int32_t>(::getppid())};
+// This process, its parent and the program's running applications.
+std::set<std::int32_t> ownProcesses(const std::vector<SystemWindow>& windows) {
+    const auto own = BramelCapture::ownProcesses(PlatformKit::runningApplications(windows));
+    return {own.begin(), own.end()};
 }
 
 PlatformKit::ScreenRect intersection(const PlatformKit::ScreenRect& a, const PlatformKit::ScreenRect& b) {
@@ -161,34 +165,23 @@ namespace ClipTargets {
 
 std::vector<ClipTarget> windows() {
     PlatformKit::X11WindowSystem system;
-    const std::vector<SystemWindow> list = system.windows();
-    const auto running = PlatformKit::runningApplications(list);
-    const std::set<std::int32_t> own = ownProcesses();
+    const auto running = PlatformKit::runningApplications(system.windows());
     std::vector<ClipTarget> targets;
-    for (const SystemWindow& window : list) {
-        if (window.overrideRedirect || !window.viewable || !window.processID || own.count(*window.processID) ||
-            window.frame.width < 16 || window.frame.height < 16)
-            continue;
-        const auto application = std::find_if(running.begin(), running.end(), [&](const auto& candidate) {
-            return candidate.processID == *window.processID;
-        });
-        if (application == running.end())
-            continue;
+    for (const RecordingWindowChoice& choice : CaptureTarget::windows(CaptureDesktop{&system, nullptr}, std::nullopt)) {
         ClipTarget target;
         target.kind = ClipTarget::Kind::window;
-        target.windowID = window.number;
-        target.processID = window.processID;
-        target.application = application->name;
-        if (!application->bundleID.empty())
+        target.windowID = choice.windowID;
+        target.processID = choice.pid;
+        target.application = choice.application;
+        const auto application = std::find_if(running.begin(), running.end(),
+                                              [&](const auto& candidate) { return candidate.processID == choice.pid; });
+        if (application != running.end() && !application->bundleID.empty())
             target.bundleIdentifier = application->bundleID;
-        target.title = window.title.empty() ? "Untitled" : window.title;
-        target.width = window.frame.width;
-        target.height = window.frame.height;
+        target.title = choice.title;
+        target.width = choice.widthPoints;
+        target.height = choice.heightPoints;
         targets.push_back(std::move(target));
     }
-    std::sort(targets.begin(), targets.end(), [](const ClipTarget& a, const ClipTarget& b) {
-        return std::tie(*a.application, a.title, *a.windowID) < std::tie(*b.application, b.title, *b.windowID);
-    });
     return targets;
 }
 
@@ -227,7 +220,8 @@ std::string screenName(std::uint32_t displayID) {
 std::optional<PixelPicture> picture(const ClipTarget& target, std::int64_t maxEdge) {
     try {
         PlatformKit::X11WindowSystem system;
-        const ClipCapturePlan plan = ClipCapturePlan::make(target, system.windows(), system.displays(), ownProcesses());
+        const auto list = system.windows();
+        const ClipCapturePlan plan = ClipCapturePlan::make(target, list, system.displays(), ownProcesses(list));
         const double w = plan.sourceRect.width;
         const double h = plan.sourceRect.height;
         if (w < 1 || h < 1)
@@ -292,7 +286,8 @@ std::unique_ptr<ClipRecording> ClipRecording::start(const ClipTarget& target, co
         throw;
     }
     PlatformKit::X11WindowSystem system;
-    const ClipCapturePlan plan = ClipCapturePlan::make(target, system.windows(), system.displays(), ownProcesses());
+    const auto list = system.windows();
+    const ClipCapturePlan plan = ClipCapturePlan::make(target, list, system.displays(), ownProcesses(list));
 
     std::unique_ptr<ClipRecording> recording(new ClipRecording());
     ClipRecording& r = *recording;

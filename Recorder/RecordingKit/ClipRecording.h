@@ -80,8 +80,9 @@ struct ClipCapturePlan {
 
 namespace ClipTargets {
 
-// The windows that can be filmed (not the program's own), by application, title and
-// window number. Throws PlatformKit::X11Error without a display.
+// The windows a take could film, as the capture target lists them (by application,
+// title and window number). Throws PlatformKit::X11Error without a display and the
+// capture target's errors.
 std::vector<ClipTarget> windows();
 // The monitors, the primary one first; empty without a display.
 std::vector<ClipTarget> screens();
