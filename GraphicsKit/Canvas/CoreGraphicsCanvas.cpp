@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -45,6 +47,58 @@ struct PathDeleter {
     void operator()(cairo_path_t* path) const { cairo_path_destroy(path); }
 };
 using SavedPath = std::unique_ptr<cairo_path_t, PathDeleter>;
+
+// Gradients that cover much of a bitmap are painted from a picture of the gradient over
+// the whole bitmap, made once by the same rasteriser and kept for the next frames: the
+// same pixels, without working out every pixel of the gradient again. A few of the latest
+// are kept, keyed by the gradient, its stops, the transform and the bitmap's size.
+class GradientPictures {
+public:
+    static GradientPictures& shared() {
+        static GradientPictures pictures;
+        return pictures;
+    }
+
+    std::shared_ptr<const PlatformKit::PixelPicture> picture(const std::string& key, int width, int height,
+                                                             cairo_pattern_t* pattern, const cairo_matrix_t& matrix) {
+        {
+            std::lock_guard lock(lock_);
+            for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+                if (entry->first == key) {
+                    auto found = entry->second;
+                    entries_.splice(entries_.begin(), entries_, entry);
+                    return found;
+                }
+        }
+        auto made = std::make_shared<PlatformKit::PixelPicture>(width, height);
+        {
+            PlatformKit::CairoCanvas canvas(*made);
+            cairo_t* cr = canvas.context();
+            cairo_set_matrix(cr, &matrix);
+            cairo_set_source(cr, pattern);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            canvas.flush();
+        }
+        std::lock_guard lock(lock_);
+        entries_.emplace_front(key, made);
+        if (entries_.size() > kept)
+            entries_.pop_back();
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kept = 4;
+    std::mutex lock_;
+    std::list<std::pair<std::string, std::shared_ptr<const PlatformKit::PixelPicture>>> entries_;
+};
+
+void appendBytes(std::string& key, const void* data, std::size_t size) {
+    key.append(static_cast<const char*>(data), size);
+}
+
+void releasePicture(void* holder) { delete static_cast<std::shared_ptr<const PlatformKit::PixelPicture>*>(holder); }
+const cairo_user_data_key_t pictureHolderKey{};
 
 PlatformKit::PixelPicture checkedPicture(std::int64_t width, std::int64_t height) {
     if (width < 1 || height < 1 || width > largestSide || height > largestSide)
@@ -230,9 +284,60 @@ bool CoreGraphicsCanvas::setFillSource() {
                                           stop.color.blue / 255.0, stop.color.alpha);
     }
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    if (cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS && coversMuch()) {
+        // The key: the geometry, the stops as set, the transform and the bitmap's size.
+        std::string key;
+        const auto& geometry = gradient->geometry();
+        const char kind = static_cast<char>(geometry.index());
+        appendBytes(key, &kind, 1);
+        std::visit([&key](const auto& g) { appendBytes(key, &g, sizeof g); }, geometry);
+        for (const auto& stop : stops) {
+            const double values[5] = {std::isnan(stop.offset) ? 0 : std::clamp(stop.offset, 0.0, 1.0),
+                                      double(stop.color.red), double(stop.color.green), double(stop.color.blue),
+                                      stop.color.alpha};
+            appendBytes(key, values, sizeof values);
+        }
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        appendBytes(key, &matrix, sizeof matrix);
+        appendBytes(key, &picture_.width, sizeof picture_.width);
+        appendBytes(key, &picture_.height, sizeof picture_.height);
+        auto raster = GradientPictures::shared().picture(key, picture_.width, picture_.height, pattern, matrix);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            const_cast<unsigned char*>(raster->bytes.data()), CAIRO_FORMAT_ARGB32, raster->width, raster->height,
+            static_cast<int>(raster->stride));
+        // The surface keeps the picture alive for as long as cairo holds it.
+        cairo_surface_set_user_data(surface, &pictureHolderKey,
+                                    new std::shared_ptr<const PlatformKit::PixelPicture>(raster), releasePicture);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_set_matrix(cr, &matrix);
+        cairo_surface_destroy(surface);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        return cairo_pattern_status(cairo_get_source(cr)) == CAIRO_STATUS_SUCCESS;
+    }
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     return cairo_pattern_status(cairo_get_source(cr)) == CAIRO_STATUS_SUCCESS;
+}
+
+bool CoreGraphicsCanvas::coversMuch() const {
+    // Small bitmaps gain nothing; a kept picture of a huge one would take too much memory.
+    const double area = static_cast<double>(picture_.width) * picture_.height;
+    if (area < 256.0 * 256.0 || area > 4096.0 * 4096.0 || pathEmpty())
+        return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_fill_extents(context_, &x1, &y1, &x2, &y2);
+    double xs[4] = {x1, x2, x1, x2};
+    double ys[4] = {y1, y1, y2, y2};
+    for (int i = 0; i < 4; ++i)
+        cairo_user_to_device(context_, &xs[i], &ys[i]);
+    const double left = std::max(0.0, *std::min_element(xs, xs + 4));
+    const double top = std::max(0.0, *std::min_element(ys, ys + 4));
+    const double right = std::min(static_cast<double>(picture_.width), *std::max_element(xs, xs + 4));
+    const double bottom = std::min(static_cast<double>(picture_.height), *std::max_element(ys, ys + 4));
+    return right > left && bottom > top && (right - left) * (bottom - top) >= area / 4;
 }
 
 void CoreGraphicsCanvas::setStrokeState() {

@@ -95,6 +95,10 @@ private:
                          double shadowOffsetY);
     // Sets the fill style as the source; false when a gradient without stops paints nothing.
     bool setFillSource();
+    // Whether the current path covers a quarter of the bitmap or more, on a bitmap of at
+    // least 256 × 256 and at most 4096 × 4096 pixels: such gradients are painted from a
+    // kept picture of the gradient over the whole bitmap.
+    bool coversMuch() const;
     void setStrokeState();
     // The plain way of drawing an image, or of a part of one.
     void drawPicture(const CanvasImage& image, const Rect& source, const Rect& destination, bool part);

@@ -408,3 +408,49 @@ TEST(BitmapCanvas, TransparentDrawingsCompositeAllTheyDraw) {
         }
     }
 }
+
+// A gradient covering much of the bitmap is painted from a kept picture of it: the pixels
+// equal those of the same gradient painted directly, tile by tile (each tile too small
+// for a kept picture; within one level for a linear gradient, which is rounded along each
+// run of pixels), for linear and radial gradients under a transform, with stops of any
+// alpha, in the first frame and the next.
+TEST(BitmapCanvas, LargeGradientsPaintTheSamePixelsFromAKeptPicture) {
+    const auto paint = [](bool whole, bool radial, double alpha) {
+        CoreGraphicsCanvas canvas(640, 360);
+        canvas.reset(BrandColor(30, 60, 90, 1));
+        canvas.scale(640.0 / 2880, 360.0 / 1620);
+        auto gradient = radial ? canvas.createRadialGradient(1440, 730, 0, 1440, 730, 1900)
+                               : canvas.createLinearGradient(300, 1700, 2500, -100);
+        gradient->addColorStop(0, BrandColor(200, 20, 40, 1));
+        gradient->addColorStop(0.45, BrandColor(20, 180, 90, 0.5));
+        gradient->addColorStop(1, BrandColor(250, 240, 10, 0.9));
+        canvas.setFillStyle(gradient);
+        canvas.setGlobalAlpha(alpha);
+        if (whole) {
+            canvas.fillRect(0, 0, 2880, 1620);
+        } else {
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    canvas.fillRect(x * 720, y * 405, 720, 405);
+        }
+        return canvas.picture().bytes;
+    };
+    for (const bool radial : {false, true})
+        for (const double alpha : {1.0, 0.6}) {
+            const auto direct = paint(false, radial, alpha);
+            for (int frame = 0; frame < 2; ++frame) {
+                const auto kept = paint(true, radial, alpha);
+                int most = 0;
+                std::size_t count = 0;
+                for (std::size_t i = 0; i < direct.size(); ++i) {
+                    const int d = std::abs(int(direct[i]) - int(kept[i]));
+                    most = std::max(most, d);
+                    count += d != 0;
+                }
+                // Pixman steps a linear gradient along each run of pixels from where the run
+                // starts, so runs that start elsewhere may round one level apart.
+                EXPECT_LE(most, radial ? 0 : 1) << "radial " << radial << " alpha " << alpha << " frame " << frame << ": " << count
+                                   << " bytes differ";
+            }
+        }
+}
