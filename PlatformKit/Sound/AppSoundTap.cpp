@@ -82,6 +82,17 @@ struct AppSoundTap::State {
         return pa_strerror(pa_context_errno(context));
     }
 
+    // Runs with the loop's lock held: waits until a connection or stream is ready, and
+    // throws with the server's reason once it can no longer become ready.
+    template <class Ready, class Good>
+    void awaitReady(Ready ready, Good good, const std::string& failure) {
+        while (!ready()) {
+            if (!good())
+                throw SoundServerError(failure + reason() + ".");
+            pa_threaded_mainloop_wait(loop);
+        }
+    }
+
     // Runs with the loop's lock held; waits for the operation.
     void wait(pa_operation* operation) {
         if (!operation)
@@ -193,14 +204,9 @@ void AppSoundTap::State::connect() {
     locked = true;
     if (pa_threaded_mainloop_start(s.loop) < 0)
         throw SoundServerError("Cannot start the sound server connection.");
-    while (true) {
-        const pa_context_state_t now = pa_context_get_state(s.context);
-        if (now == PA_CONTEXT_READY)
-            break;
-        if (!PA_CONTEXT_IS_GOOD(now))
-            throw SoundServerError("Cannot reach the sound server: " + s.reason() + ".");
-        pa_threaded_mainloop_wait(s.loop);
-    }
+    s.awaitReady([&] { return pa_context_get_state(s.context) == PA_CONTEXT_READY; },
+                 [&] { return PA_CONTEXT_IS_GOOD(pa_context_get_state(s.context)) != 0; },
+                 "Cannot reach the sound server: ");
 }
 
 // The sink of the tap and its loopback; with the loop's lock held.
@@ -278,14 +284,9 @@ void AppSoundTap::State::recordFrom(const std::string& source) {
                                  static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                                 PA_STREAM_INTERPOLATE_TIMING)) < 0)
         throw SoundServerError("Cannot record from the sound server: " + s.reason() + ".");
-    while (true) {
-        const pa_stream_state_t now = pa_stream_get_state(s.record);
-        if (now == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(now))
-            throw SoundServerError("Cannot record from the sound server: " + s.reason() + ".");
-        pa_threaded_mainloop_wait(s.loop);
-    }
+    s.awaitReady([&] { return pa_stream_get_state(s.record) == PA_STREAM_READY; },
+                 [&] { return PA_STREAM_IS_GOOD(pa_stream_get_state(s.record)) != 0; },
+                 "Cannot record from the sound server: ");
 }
 
 // The wanted processes' streams, those opened from now on and those already playing; with

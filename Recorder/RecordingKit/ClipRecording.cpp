@@ -5,6 +5,7 @@
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
 #include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/ErrorText.h"
 #include "Recorder/RecordingKit/BramelCapture.h"
 #include "Recorder/RecordingKit/CaptureTarget.h"
 #include "Recorder/RecordingKit/MovieFrames.h"
@@ -25,18 +26,6 @@ using PlatformKit::SystemDisplay;
 using PlatformKit::SystemWindow;
 
 namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const RecordingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
-}
 
 // This process, its parent and the program's running applications.
 std::set<std::int32_t> ownProcesses(const std::vector<SystemWindow>& windows) {
@@ -333,7 +322,7 @@ std::unique_ptr<ClipRecording> ClipRecording::start(const ClipTarget& target, co
             static_cast<int>(std::min<std::int64_t>(r.framesPerSecond_, 120)), plan.filter,
             [self](PixelPicture picture, std::int64_t time) { self->frame(std::move(picture), time); });
     } catch (...) {
-        const std::string reason = describe(std::current_exception());
+        const std::string reason = descriptionOf(std::current_exception());
         r.capture_.reset();
         r.microphoneTap_.reset();
         if (r.writer_)
@@ -384,7 +373,7 @@ void ClipRecording::frame(PixelPicture picture, std::int64_t time) {
     } catch (...) {
         const std::lock_guard guard(lock_);
         if (!failure_)
-            failure_ = "The recording stopped: " + describe(std::current_exception());
+            failure_ = "The recording stopped: " + descriptionOf(std::current_exception());
     }
 }
 
@@ -406,7 +395,7 @@ void ClipRecording::sound(PlatformKit::SoundFragment fragment) {
     } catch (...) {
         const std::lock_guard guard(lock_);
         if (!failure_)
-            failure_ = "The recording stopped: " + describe(std::current_exception());
+            failure_ = "The recording stopped: " + descriptionOf(std::current_exception());
     }
 }
 

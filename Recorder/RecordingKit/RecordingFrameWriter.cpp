@@ -6,6 +6,7 @@
 #include "Recorder/RecordingCore/RecordJSON.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/Cancellation.h"
+#include "Recorder/RecordingKit/ErrorText.h"
 #include "Recorder/RecordingKit/FramePictures.h"
 #include "Recorder/RecordingKit/MovieFrames.h"
 #include "Recorder/RecordingKit/RecordingClock.h"
@@ -34,17 +35,6 @@ bool isSessionEvent(const JournalEvent& event) {
     return event.kind.rfind("session.", 0) == 0;
 }
 
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const RecordingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
-}
 
 // The movie keeps times in microseconds: two frames closer than that are one frame.
 std::int64_t microsecond(std::int64_t nanoseconds) {
@@ -279,7 +269,7 @@ struct RecordingFrameWriter::State {
             try {
                 movie->append(*next.picture, next.start);
             } catch (...) {
-                const std::string message = describe(std::current_exception());
+                const std::string message = descriptionOf(std::current_exception());
                 fail(message.empty() ? "Encoder refused a capture frame." : message);
                 return;
             }
@@ -492,7 +482,7 @@ struct RecordingFrameWriter::State {
         try {
             composed = menuBarSample(dialogSample(delivery.picture));
         } catch (...) {
-            fail(describe(std::current_exception()));
+            fail(descriptionOf(std::current_exception()));
             return;
         }
         health.latestStatus = CaptureFrameStatus::complete;
@@ -520,7 +510,7 @@ struct RecordingFrameWriter::State {
         try {
             enqueue(*latestFrame, *video - currentScene->videoStartNanoseconds());
         } catch (...) {
-            fail(describe(std::current_exception()));
+            fail(descriptionOf(std::current_exception()));
         }
     }
 
@@ -656,7 +646,7 @@ void RecordingFrameWriter::begin(const std::string& actionID, const std::string&
         try {
             s.ensureWriter();
         } catch (...) {
-            s.fail(describe(std::current_exception()));
+            s.fail(descriptionOf(std::current_exception()));
             throw;
         }
         // The span first: an action id it refuses leaves no interval open behind it.
@@ -688,7 +678,7 @@ void RecordingFrameWriter::begin(const std::string& actionID, const std::string&
             } catch (...) {
             }
             s.activeActionID.reset();
-            s.fail(describe(error));
+            s.fail(descriptionOf(error));
             std::rethrow_exception(error);
         }
     });
@@ -711,7 +701,7 @@ void RecordingFrameWriter::pause() {
                 try {
                     s.flushTail(s.currentScene->durationNanoseconds);
                 } catch (...) {
-                    s.fail(describe(std::current_exception()));
+                    s.fail(descriptionOf(std::current_exception()));
                 }
             }
         }
@@ -741,7 +731,7 @@ void RecordingFrameWriter::finishScene() {
     try {
         pause();
     } catch (...) {
-        const std::string message = describe(std::current_exception());
+        const std::string message = descriptionOf(std::current_exception());
         s.perform([&] { s.fail(message); });
     }
     s.perform([&] {
@@ -794,7 +784,7 @@ void RecordingFrameWriter::finishScene() {
             (*movie)->finish(end);
             return std::optional<std::string>();
         } catch (...) {
-            const std::string message = describe(std::current_exception());
+            const std::string message = descriptionOf(std::current_exception());
             return std::optional<std::string>(message.empty() ? "Video finalization failed." : message);
         }
     });
@@ -1014,7 +1004,7 @@ void RecordingFrameWriter::record(JournalEvent event) {
         try {
             s->store.append(event);
         } catch (...) {
-            s->fail(describe(std::current_exception()));
+            s->fail(descriptionOf(std::current_exception()));
         }
     });
 }

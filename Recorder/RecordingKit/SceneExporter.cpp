@@ -7,6 +7,7 @@
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingCore/RecordingValidation.h"
 #include "Recorder/RecordingKit/Cancellation.h"
+#include "Recorder/RecordingKit/ErrorText.h"
 #include "Recorder/RecordingKit/MovieJoin.h"
 
 #include <cerrno>
@@ -67,18 +68,6 @@ void write(std::string_view bytes, const std::filesystem::path& url) {
 }
 
 namespace {
-
-std::string descriptionOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const RecordingError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown error.";
-    }
-}
 
 JSONValue exportMapEntry(const RecordedScene& scene, std::int64_t exportStart) {
     JSONObject entry;

@@ -62,6 +62,23 @@ struct App {
     }
 };
 
+// A take of the app's window: its folder, a writer and the window capture feeding it, with
+// the first frame in.
+struct FilmedTake {
+    TemporaryFolder root;
+    SessionStore store{root.path()};
+    CaptureTransform transform;
+    RecordingFrameWriter writer;
+    std::unique_ptr<PlatformKit::WindowCapture> capture;
+
+    explicit FilmedTake(const App& app)
+        : transform(app.transform()), writer(store, transform, 30, RecordingCodec::h264) {
+        writer.selectStream(1, transform, false);
+        capture = film(writer, 1, app.window.number);
+        writer.waitForFirstFrame();
+    }
+};
+
 std::vector<std::string> journalKinds(const std::filesystem::path& take) {
     std::vector<std::string> kinds;
     std::istringstream lines(PlatformKit::readFile(take / "events.jsonl"));
@@ -76,13 +93,11 @@ TEST(FrameWriterTake, IntervalsOfACoveredWindowMakeOneSceneMovie) {
     // Over part of the window, not taking the keyboard: the movie shows the window itself.
     const FrameWriterTests::Cover cover(static_cast<int>(app.window.frame.x) + 20,
                                         static_cast<int>(app.window.frame.y) + 120, 240, 160, 0xff00ff);
-    const TemporaryFolder root;
-    SessionStore store(root.path());
-    const CaptureTransform transform = app.transform();
-    RecordingFrameWriter writer(store, transform, 30, RecordingCodec::h264);
-    writer.selectStream(1, transform, false);
-    auto capture = film(writer, 1, app.window.number);
-    writer.waitForFirstFrame();
+    FilmedTake take(app);
+    SessionStore& store = take.store;
+    const CaptureTransform& transform = take.transform;
+    RecordingFrameWriter& writer = take.writer;
+    auto& capture = take.capture;
 
     writer.begin("type-hello", "Typing");
     typeText("hello");
@@ -158,13 +173,9 @@ TEST(FrameWriterTake, IntervalsOfACoveredWindowMakeOneSceneMovie) {
 TEST(FrameWriterTake, AResizeDuringAnIntervalDamagesTheTake) {
     RecordingDesktop desktop;
     App app(desktop);
-    const TemporaryFolder root;
-    SessionStore store(root.path());
-    const CaptureTransform transform = app.transform();
-    RecordingFrameWriter writer(store, transform, 30, RecordingCodec::h264);
-    writer.selectStream(1, transform, false);
-    auto capture = film(writer, 1, app.window.number);
-    writer.waitForFirstFrame();
+    FilmedTake take(app);
+    SessionStore& store = take.store;
+    RecordingFrameWriter& writer = take.writer;
     writer.begin("resize", "Resize");
     typeText("ab");
     PlatformKit::X11WindowSystem windows;
