@@ -230,6 +230,12 @@ TEST(ClipRecordingOnDesktop, FollowsAMovedWindowLogsInputAndRespectsTheTakeLock)
     ASSERT_NE(found, targets.end());
     EXPECT_EQ(found->title, "Wendlorin Test App");
     EXPECT_EQ(found->processID, app->pid());
+    const auto screens = ClipTargets::screens();
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(screens[0].kind, ClipTarget::Kind::screen);
+    ASSERT_TRUE(screens[0].displayID);
+    EXPECT_EQ(screens[0].title, ClipTargets::screenName(*screens[0].displayID));
+    EXPECT_EQ(ClipTargets::screenName(0xFFFFFFF0u), "Display");
     const auto still = ClipTargets::picture(*found, 100);
     ASSERT_TRUE(still);
     EXPECT_EQ(std::max(still->width, still->height), 100);

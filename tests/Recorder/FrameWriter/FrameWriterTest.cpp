@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -312,6 +313,59 @@ TEST(RecordingFrameWriter, ANativeDialogIsCentredOnTheTakesCanvas) {
     EXPECT_EQ(canvas.row(24)[4 * 10 + 2], 0);
     // Selecting another source mid-scene is refused.
     EXPECT_THROW(take.writer.selectStream(7, take.transform, false), RecordingError);
+}
+
+TEST(RecordingFrameWriter, TheTopBarStripKeepsTheAppsPartAndFillsTheRest) {
+    // A strip of 16 columns: red, then the bar's grey from column 1 on, then blue from 8.
+    auto strip = std::make_shared<PlatformKit::PixelPicture>(16, 4);
+    FrameWriterTests::fill(*strip, {0, 0, 200});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 1; x < 16; ++x) {
+            std::uint8_t* pixel = strip->row(y) + 4 * x;
+            pixel[0] = pixel[1] = pixel[2] = x < 8 ? 120 : 0;
+            if (x >= 8)
+                pixel[0] = 220;
+        }
+    auto source = std::make_shared<ScreenMenuBarSource>();
+    source->store(strip);
+    auto colourAt = [](const PlatformKit::PixelPicture& picture, int x, int y) {
+        const std::uint8_t* pixel = picture.row(y) + 4 * x;
+        return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
+    };
+    const std::array<int, 3> green{0, 200, 0}, grey{120, 120, 120}, blue{220, 0, 0}, red{0, 0, 200};
+    auto frameWith = [&](double keep, bool fill, bool shown) {
+        Take take;
+        take.writer.configureMenuBar(source, CoordinateRect{4, 2, 16, 4});
+        take.writer.setMenuBarKeep(keep);
+        take.writer.setMenuBarFill(fill);
+        take.writer.setMenuBarShown(shown);
+        take.writer.deliver(7, complete(picture(64, 48, {0, 200, 0})));
+        take.writer.begin("a", "Bar");
+        return take.writer.beforeFrame("a")->pixels;
+    };
+    // Keep nothing, fill on: the whole strip in the colour of its column 1.
+    auto frame = frameWith(0, true, true);
+    EXPECT_EQ(colourAt(*frame, 4, 2), grey);
+    EXPECT_EQ(colourAt(*frame, 19, 5), grey);
+    EXPECT_EQ(colourAt(*frame, 20, 2), green);
+    EXPECT_EQ(colourAt(*frame, 4, 1), green);
+    // Keep 10 (past the blue), fill on: the kept part as it is, then column 9's blue.
+    frame = frameWith(10, true, true);
+    EXPECT_EQ(colourAt(*frame, 4, 3), red);
+    EXPECT_EQ(colourAt(*frame, 12, 3), blue);
+    EXPECT_EQ(colourAt(*frame, 19, 3), blue);
+    // Fill off: only the kept part, the frame beside it.
+    frame = frameWith(8, false, true);
+    EXPECT_EQ(colourAt(*frame, 11, 3), grey);
+    EXPECT_EQ(colourAt(*frame, 12, 3), green);
+    // Not shown, no menus, no backdrop: the delivered picture itself.
+    Take plain;
+    plain.writer.configureMenuBar(source, CoordinateRect{4, 2, 16, 4});
+    plain.writer.setMenuBarShown(false);
+    const PictureRef delivered = picture(64, 48, {0, 200, 0});
+    plain.writer.deliver(7, complete(delivered));
+    plain.writer.begin("a", "Plain");
+    EXPECT_EQ(plain.writer.beforeFrame("a")->pixels, delivered);
 }
 
 TEST(SerialQueue, DelayedWorkRunsAfterItsDelayInOrder) {
