@@ -34,6 +34,10 @@ std::string uppercased(std::string_view text) {
     return utf8(value);
 }
 
+char32_t simpleCaseFolded(char32_t scalar) {
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(scalar), U_FOLD_CASE_DEFAULT));
+}
+
 std::string foldingCaseAndDiacritics(std::string_view text) {
     icu::UnicodeString value = unicode(text);
     // Folding first, so that a letter whose folded form carries a mark ("İ") loses it too.

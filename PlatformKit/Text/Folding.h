@@ -10,6 +10,8 @@ namespace PlatformKit {
 std::string lowercased(std::string_view text);
 // The full Unicode upper-case mapping of the root locale ("straße" gives "STRASSE").
 std::string uppercased(std::string_view text);
+// The simple (one scalar to one scalar) Unicode case folding of a scalar ("K" gives "k").
+char32_t simpleCaseFolded(char32_t scalar);
 
 // The text with its case folded and its accents removed: canonically decomposed, every
 // non-spacing mark dropped, composed again and case-folded ("Café" gives "cafe", "Straße"

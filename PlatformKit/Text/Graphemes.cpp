@@ -109,4 +109,25 @@ std::string uppercasingFirstGrapheme(std::string_view text) {
     return result;
 }
 
+std::vector<std::size_t> graphemeBoundaries(std::u16string_view text) {
+    std::vector<std::size_t> result{0};
+    if (text.empty())
+        return result;
+    icu::BreakIterator* iterator = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUChars(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (iterator == nullptr || U_FAILURE(status)) {
+        utext_close(utext);
+        for (std::size_t at = 1; at <= text.size(); ++at)
+            result.push_back(at);
+        return result;
+    }
+    iterator->setText(utext, status);
+    iterator->first();
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+        result.push_back(static_cast<std::size_t>(at));
+    utext_close(utext);
+    return result;
+}
+
 } // namespace PlatformKit

@@ -21,4 +21,8 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 // (which may give more than one letter, "ß" gives "SS") and the rest unchanged.
 std::string uppercasingFirstGrapheme(std::string_view text);
 
+// The UTF-16 offsets at which grapheme clusters of a UTF-16 text begin and end, in
+// order, 0 and the text's length included (an empty text gives just 0).
+std::vector<std::size_t> graphemeBoundaries(std::u16string_view text);
+
 } // namespace PlatformKit

@@ -1,6 +1,12 @@
 #include "VudodUro/Synthesis/NarrationMarkup.h"
 
+#include "PlatformKit/Text/ASCIICase.h"
+#include "PlatformKit/Text/LocaleNames.h"
+#include "PlatformKit/Text/Normalization.h"
 #include "PlatformKit/Text/UTF16.h"
+#include "VudodUro/JSON/JSText.h"
+
+#include <algorithm>
 
 namespace VudodUro::NarrationMarkup {
 
@@ -132,5 +138,72 @@ std::string plainText(std::string_view text) {
 }
 
 bool hasMarks(std::string_view text) { return text.find('<') != std::string_view::npos && parse(text).hasMarks(); }
+
+std::vector<std::string> Parsed::languages() const {
+    std::vector<std::string> out;
+    for (const auto& span : spans)
+        if (std::find(out.begin(), out.end(), span.language) == out.end())
+            out.push_back(span.language);
+    return out;
+}
+
+bool Parsed::isMarked(std::size_t offset) const {
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const Span& span) { return offset >= span.start && offset < span.end; });
+}
+
+std::string baseLanguage(std::string_view tag) {
+    std::string_view first = tag;
+    std::size_t at = 0;
+    while (at < tag.size()) {
+        const std::size_t end = std::min(tag.find_first_of("-_", at), tag.size());
+        if (end > at) {
+            first = tag.substr(at, end - at);
+            break;
+        }
+        at = end + 1;
+    }
+    return PlatformKit::asciiLowercased(first);
+}
+
+std::string languageName(std::string_view tag) {
+    return PlatformKit::languageDisplayName(baseLanguage(tag), "en_US").value_or(std::string(tag));
+}
+
+std::optional<std::string> pronunciationInstruction(const Parsed& parsed) {
+    std::vector<std::string> sentences;
+    for (const auto& language : parsed.languages()) {
+        std::vector<std::string> terms;
+        std::vector<std::string> composed;
+        for (const auto& span : parsed.spans) {
+            if (span.language != language)
+                continue;
+            std::string term = JSText::trim(span.text);
+            std::string key = PlatformKit::canonicallyComposed(term);
+            if (term.empty() || std::find(composed.begin(), composed.end(), key) != composed.end())
+                continue;
+            composed.push_back(std::move(key));
+            terms.push_back(std::move(term));
+        }
+        if (terms.empty())
+            continue;
+        std::string list;
+        for (std::size_t index = 0; index < terms.size(); ++index) {
+            if (index > 0)
+                list += index + 1 == terms.size() ? " and " : ", ";
+            list += "\u201C" + terms[index] + "\u201D";
+        }
+        const std::string name = languageName(language);
+        const bool plural = terms.size() > 1 || terms.front().find(' ') != std::string::npos;
+        sentences.push_back("Say the " + name + " word" + (plural ? "s" : "") + " " + list + " with native " + name +
+                            " pronunciation.");
+    }
+    if (sentences.empty())
+        return std::nullopt;
+    std::string out = sentences.front();
+    for (std::size_t index = 1; index < sentences.size(); ++index)
+        out += " " + sentences[index];
+    return out;
+}
 
 } // namespace VudodUro::NarrationMarkup

@@ -31,6 +31,10 @@ struct Parsed {
     std::vector<Span> spans;
     std::vector<Run> runs;
     bool hasMarks() const { return !spans.empty(); }
+    // The distinct span languages in order of first appearance (case-sensitive).
+    std::vector<std::string> languages() const;
+    // Whether a span covers the plain-text offset.
+    bool isMarked(std::size_t offset) const;
     bool operator==(const Parsed&) const = default;
 };
 
@@ -38,5 +42,15 @@ Parsed parse(std::string_view text);
 // The plain text of a text holding "<"; any other text unchanged.
 std::string plainText(std::string_view text);
 bool hasMarks(std::string_view text);
+
+inline constexpr std::string_view defaultLanguage = "en";
+// The first non-empty piece of the tag split at "-" and "_", lower-cased ("pt_BR" gives
+// "pt"); the whole tag, lower-cased, when there is none.
+std::string baseLanguage(std::string_view tag);
+// The English name of the tag's base language; the tag as written when it has none.
+std::string languageName(std::string_view tag);
+// The sentences asking a voice to say the marked words with their own language's
+// pronunciation; none without marked words.
+std::optional<std::string> pronunciationInstruction(const Parsed& parsed);
 
 } // namespace VudodUro::NarrationMarkup

@@ -1,8 +1,13 @@
 #include "VudodUro/Synthesis/Pronunciation.h"
 
+#include "PlatformKit/Text/Folding.h"
+#include "PlatformKit/Text/Graphemes.h"
 #include "PlatformKit/Text/Normalization.h"
+#include "PlatformKit/Text/UTF16.h"
 #include "VudodUro/JSON/JSText.h"
 #include "VudodUro/VudodUroError.h"
+
+#include <algorithm>
 
 namespace VudodUro {
 
@@ -108,5 +113,169 @@ std::vector<PronunciationDictionaryLocator> PronunciationGlossary::applyLocator(
             "A tutorial can use at most three pronunciation dictionaries. Remove one from tutorial.json first.");
     return out;
 }
+
+RewrittenText RewrittenText::unchanged(const std::string& text) {
+    const std::size_t length = PlatformKit::utf16Length(text);
+    return RewrittenText{text, text, {Segment{{0, length}, {0, length}, false}}};
+}
+
+std::ptrdiff_t RewrittenText::originalOffset(std::ptrdiff_t spokenOffset) const {
+    const auto originalLength = static_cast<std::ptrdiff_t>(PlatformKit::utf16Length(original));
+    if (segments.empty())
+        return spokenOffset < 0 ? 0 : originalLength;
+    for (const auto& segment : segments) {
+        const auto start = static_cast<std::ptrdiff_t>(segment.spoken.start);
+        const auto end = static_cast<std::ptrdiff_t>(segment.spoken.end);
+        const bool inside = (spokenOffset >= start && spokenOffset < end) || (start == end && spokenOffset == start);
+        if (!inside)
+            continue;
+        const auto originalStart = static_cast<std::ptrdiff_t>(segment.original.start);
+        return segment.replaced ? originalStart : originalStart + (spokenOffset - start);
+    }
+    return spokenOffset >= static_cast<std::ptrdiff_t>(segments.back().spoken.end) ? originalLength : 0;
+}
+
+namespace PronunciationRewriter {
+
+namespace {
+
+// The scalar at units[at] and the index after it; a lone surrogate stands for itself.
+char32_t scalarAt(std::u16string_view units, std::size_t& at) {
+    const char16_t unit = units[at++];
+    if (unit >= 0xD800 && unit <= 0xDBFF && at < units.size() && units[at] >= 0xDC00 && units[at] <= 0xDFFF)
+        return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[at++] - 0xDC00);
+    return unit;
+}
+
+bool holdsLetterOrNumber(std::u16string_view units) {
+    for (std::size_t at = 0; at < units.size();)
+        if (JSText::isLetterOrNumber(scalarAt(units, at)))
+            return true;
+    return false;
+}
+
+class Searcher {
+public:
+    explicit Searcher(std::string_view text)
+        : text_(PlatformKit::toUTF16(text)), boundaries_(PlatformKit::graphemeBoundaries(text_)),
+          isBoundary_(text_.size() + 1, false) {
+        for (const std::size_t at : boundaries_)
+            isBoundary_[at] = true;
+    }
+
+    std::size_t size() const { return text_.size(); }
+
+    // The first acceptable occurrence of the term at or after from.
+    std::optional<UTF16Range> find(const Term& term, const std::u16string& needle, std::size_t from) const {
+        for (std::size_t start = from; start < text_.size(); ++start) {
+            if (!isBoundary_[start])
+                continue;
+            const auto end = matchAt(needle, start, term.caseSensitive);
+            if (!end || !isBoundary_[*end])
+                continue;
+            if (term.wordBoundaries && touchesWord(start, *end))
+                continue;
+            return UTF16Range{start, *end};
+        }
+        return std::nullopt;
+    }
+
+private:
+    // The end of the needle matched at start, scalar by scalar.
+    std::optional<std::size_t> matchAt(const std::u16string& needle, std::size_t start, bool caseSensitive) const {
+        std::size_t at = start;
+        for (std::size_t in = 0; in < needle.size();) {
+            if (at >= text_.size())
+                return std::nullopt;
+            const char32_t wanted = scalarAt(needle, in);
+            const char32_t found = scalarAt(text_, at);
+            if (wanted != found &&
+                (caseSensitive || PlatformKit::simpleCaseFolded(wanted) != PlatformKit::simpleCaseFolded(found)))
+                return std::nullopt;
+        }
+        return at;
+    }
+
+    // Whether the character just before start or just after end holds a letter or number.
+    bool touchesWord(std::size_t start, std::size_t end) const {
+        const auto next = std::upper_bound(boundaries_.begin(), boundaries_.end(), start);
+        const auto before = next - 1; // *before == start, a boundary.
+        if (before != boundaries_.begin() &&
+            holdsLetterOrNumber(std::u16string_view(text_).substr(*(before - 1), start - *(before - 1))))
+            return true;
+        const auto after = std::upper_bound(boundaries_.begin(), boundaries_.end(), end);
+        return after != boundaries_.end() && holdsLetterOrNumber(std::u16string_view(text_).substr(end, *after - end));
+    }
+
+    std::u16string text_;
+    std::vector<std::size_t> boundaries_;
+    std::vector<bool> isBoundary_;
+};
+
+} // namespace
+
+std::vector<Match> findMatches(const std::vector<Term>& terms, std::string_view text) {
+    std::vector<Match> matches;
+    if (text.empty())
+        return matches;
+    const Searcher searcher(text);
+    std::vector<std::u16string> needles;
+    for (const auto& term : terms)
+        needles.push_back(PlatformKit::toUTF16(term.text));
+    // Each term's first occurrence at or after the last position it was looked for from;
+    // it stays the first at or after any later position it does not lie before.
+    std::vector<std::optional<UTF16Range>> next(terms.size());
+    std::vector<bool> searched(terms.size(), false);
+    std::size_t position = 0;
+    while (position < searcher.size()) {
+        std::optional<std::size_t> winner;
+        for (std::size_t index = 0; index < terms.size(); ++index) {
+            if (needles[index].empty())
+                continue;
+            if (!searched[index] || (next[index] && next[index]->start < position)) {
+                next[index] = searcher.find(terms[index], needles[index], position);
+                searched[index] = true;
+            }
+            if (next[index] && (!winner || next[index]->start < next[*winner]->start))
+                winner = index;
+        }
+        if (!winner)
+            break;
+        const UTF16Range range = *next[*winner];
+        matches.push_back({*winner, range});
+        position = range.end + (range.length() == 0 ? 1 : 0);
+    }
+    return matches;
+}
+
+RewrittenText apply(const std::vector<PronunciationRule>& rules, const std::string& text) {
+    std::vector<Term> terms;
+    for (const auto& rule : rules)
+        terms.push_back({rule.text, rule.caseSensitive, rule.wordBoundaries});
+    const std::u16string source = PlatformKit::toUTF16(text);
+    RewrittenText result{text, {}, {}};
+    std::u16string spoken;
+    std::size_t copiedUpTo = 0;
+    const auto copyTo = [&](std::size_t end) {
+        if (copiedUpTo >= end)
+            return;
+        const std::size_t start = spoken.size();
+        spoken.append(source, copiedUpTo, end - copiedUpTo);
+        result.segments.push_back({{copiedUpTo, end}, {start, spoken.size()}, false});
+        copiedUpTo = end;
+    };
+    for (const auto& match : findMatches(terms, text)) {
+        copyTo(match.range.start);
+        const std::size_t start = spoken.size();
+        spoken += PlatformKit::toUTF16(rules[match.rule].alias);
+        result.segments.push_back({match.range, {start, spoken.size()}, true});
+        copiedUpTo = match.range.end;
+    }
+    copyTo(source.size());
+    result.spoken = result.segments.empty() ? text : PlatformKit::fromUTF16(spoken);
+    return result;
+}
+
+} // namespace PronunciationRewriter
 
 } // namespace VudodUro
