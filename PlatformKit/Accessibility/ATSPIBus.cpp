@@ -226,6 +226,16 @@ std::optional<ScreenRect> ATSPIBus::extents(const AccessibleReference& element) 
     return rectangle(x, y, width, height);
 }
 
+std::optional<std::string> ATSPIBus::text(const AccessibleReference& element) {
+    Variant reply = connection_->call(element.bus, element.path, "org.a11y.atspi.Text", "GetText",
+                                      g_variant_new("(ii)", 0, 1000000), "(s)");
+    if (!reply)
+        return std::nullopt;
+    const gchar* value = nullptr;
+    g_variant_get(reply.get(), "(&s)", &value);
+    return std::string(value ? value : "");
+}
+
 std::optional<AccessibleReference> ATSPIBus::elementAtPoint(const AccessibleReference& window, double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e9 || std::abs(y) > 1e9)
         return std::nullopt;

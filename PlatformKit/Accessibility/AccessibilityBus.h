@@ -68,6 +68,8 @@ public:
     virtual std::vector<AccessibleAction> actions(const AccessibleReference&) { return {}; }
     // Performs the action at an index; false when the application refused or did not answer.
     virtual bool doAction(const AccessibleReference&, std::int32_t) { return false; }
+    // The element's text (its first million characters); none when it has no text.
+    virtual std::optional<std::string> text(const AccessibleReference&) { return std::nullopt; }
 };
 
 // The session's accessibility bus through GDBus.
@@ -87,6 +89,7 @@ public:
     bool switchOnAccessibility() override;
     std::vector<AccessibleAction> actions(const AccessibleReference& element) override;
     bool doAction(const AccessibleReference& element, std::int32_t index) override;
+    std::optional<std::string> text(const AccessibleReference& element) override;
 
 private:
     std::vector<AccessibleItem> walk(const AccessibleReference& application, std::size_t limit);

@@ -106,6 +106,9 @@ public:
 
     // The physical pointer buttons held now: 1 left, 2 right, 4 middle; none when unknown.
     virtual std::optional<std::uint32_t> pressedButtons() { return std::nullopt; }
+    // The modifier keys held now: 1 shift, 2 control, 4 alt, 8 super; none when unknown.
+    // Caps Lock and Num Lock are not held keys.
+    virtual std::optional<std::uint32_t> heldModifiers() { return std::nullopt; }
 
     // Requests to the window manager; each returns once the server has the request. The
     // window manager acts on them on its own time: callers that need the result watch for it.

@@ -400,18 +400,49 @@ std::vector<SystemWindow> X11WindowSystem::windows() {
     return result;
 }
 
+namespace {
+
+// The key and button mask of the core pointer.
+std::optional<std::uint16_t> pointerMask(xcb_connection_t* xcb, xcb_window_t root) {
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(xcb, xcb_query_pointer(xcb, root), nullptr));
+    if (!pointer)
+        return std::nullopt;
+    return pointer->mask;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> X11WindowSystem::heldModifiers() {
+    auto& c = *connection_;
+    c.checkConnection();
+    const auto mask = pointerMask(c.xcb, c.root());
+    if (!mask)
+        return std::nullopt;
+    std::uint32_t held = 0;
+    if (*mask & XCB_MOD_MASK_SHIFT)
+        held |= 1;
+    if (*mask & XCB_MOD_MASK_CONTROL)
+        held |= 2;
+    if (*mask & XCB_MOD_MASK_1)
+        held |= 4;
+    if (*mask & XCB_MOD_MASK_4)
+        held |= 8;
+    return held;
+}
+
 std::optional<std::uint32_t> X11WindowSystem::pressedButtons() {
     auto& c = *connection_;
     c.checkConnection();
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c.xcb, xcb_query_pointer(c.xcb, c.root()), nullptr));
-    if (!pointer)
+    const auto mask = pointerMask(c.xcb, c.root());
+    if (!mask)
         return std::nullopt;
+    const auto pointer = std::optional<std::uint16_t>(*mask);
     std::uint32_t buttons = 0;
-    if (pointer->mask & XCB_BUTTON_MASK_1)
+    if (*pointer & XCB_BUTTON_MASK_1)
         buttons |= 1;
-    if (pointer->mask & XCB_BUTTON_MASK_3)
+    if (*pointer & XCB_BUTTON_MASK_3)
         buttons |= 2;
-    if (pointer->mask & XCB_BUTTON_MASK_2)
+    if (*pointer & XCB_BUTTON_MASK_2)
         buttons |= 4;
     return buttons;
 }

@@ -29,6 +29,7 @@ public:
     std::optional<std::uint32_t> activeWindow() override;
     std::optional<std::uint32_t> focusedWindow() override;
     std::optional<std::uint32_t> pressedButtons() override;
+    std::optional<std::uint32_t> heldModifiers() override;
     void activate(std::uint32_t window) override;
     void iconify(std::uint32_t window) override;
     void moveResize(std::uint32_t window, const ScreenRect& frame) override;

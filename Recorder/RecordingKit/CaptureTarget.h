@@ -20,8 +20,10 @@
 #include "Recorder/RecordingCore/JournalEvent.h"
 #include "Recorder/RecordingCore/NativeDialogHandoff.h"
 #include "Recorder/RecordingCore/RecorderExecutor.h"
+#include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/AccessibleTree.h"
 #include "Recorder/RecordingKit/CaptureFilter.h"
+#include "Recorder/RecordingKit/NativeDialogState.h"
 #include "Recorder/RecordingKit/RecordableWindows.h"
 #include "Recorder/RecordingKit/RecordingOptions.h"
 #include "Recorder/RecordingKit/VirtualInputTarget.h"
@@ -187,6 +189,15 @@ public:
     RecordingCore::Task<void> beginPhysicalAction();
     void endPhysicalAction();
 
+    // ---- Native dialogs handed over to physical input (the target of the dialog).
+    std::optional<PlatformKit::AccessibleReference> nativeDialogWindow();
+    NativeDialogState nativeDialogState(const std::optional<std::string>& fileName);
+    // Brings the dialog to the front with the keyboard focus in it, or refuses with a
+    // rejection record saying what was in front instead. host is the take's own target.
+    RecordingCore::Task<void> activateNativeDialog(CaptureTarget& host);
+    // The window the dialog is a sheet of.
+    std::optional<std::uint32_t> sheetParentWindowID();
+
     // ---- Geometry repair and dialogs that join the picture.
     void noteWindowsAtStart();
     std::vector<std::uint32_t> bringNewDialogsIntoPicture();
@@ -260,6 +271,8 @@ private:
     bool isHostedElsewhere(std::uint32_t windowID);
     void regainKeyboardFocus();
     std::optional<WindowPlace> replacementWindow();
+    bool holdsFocus(const AccessibleTree& tree, std::size_t window);
+    RecordingCore::RecordingError refuse(const std::string& code, const std::string& message, bool selected = false);
     bool setFrame(const RecordingCore::CoordinateRect& frame);
     std::optional<RecordingCore::CoordinateRect> dialogPicture() const;
 

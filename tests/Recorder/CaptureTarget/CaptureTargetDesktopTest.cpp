@@ -405,6 +405,51 @@ TEST_F(CaptureTargetDesktopTest, AScreenTakeFilmsItsAppsInItsAreaAndNamesWhoOwns
               "Every app of a screen take must be running and showing a window. List the windows again.");
 }
 
+TEST_F(CaptureTargetDesktopTest, ANativeDialogIsBroughtToTheFrontWithTheFocusAndReadWithoutItsSecret) {
+    const auto window = launch();
+    auto host = CaptureTarget::resolve(desktopAccess, optionsFor(window), false);
+    command("dialog");
+    const auto dialog = std::uint32_t(std::stoul(lineAfter("dialog ")));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = host->tree(app->pid());
+        return t && t->windowElement(dialog);
+    }));
+    // Another app in front of both.
+    auto other = desktop.launch({binaries() + "gtk-test-app"});
+    ASSERT_TRUE(waitUntil([&] { return PlatformKit::frontmostProcess(system.windows()) == other->pid(); }));
+
+    auto virtualTarget = CaptureTarget::resolve(desktopAccess, optionsFor(dialog), false);
+    EXPECT_EQ(refusal([&] { run<void>([&] { return virtualTarget->activateNativeDialog(*host); }); }),
+              "The native dialog handoff needs foreground input. No native input was sent.");
+    ASSERT_TRUE(virtualTarget->nativeDialogRejection);
+    EXPECT_EQ(virtualTarget->nativeDialogRejection->code, "not_foreground_mode");
+    EXPECT_EQ(virtualTarget->nativeDialogRejection->frontmostProcessID, other->pid());
+
+    auto target = CaptureTarget::resolve(desktopAccess, optionsFor(dialog, {}, TutorialInputMode::foreground), false);
+    EXPECT_EQ(target->sheetParentWindowID(), window);
+    EXPECT_TRUE(target->nativeDialogWindow());
+    run<void>([&] { return target->activateNativeDialog(*host); });
+    EXPECT_FALSE(target->nativeDialogRejection);
+    EXPECT_FALSE(target->nativeDialogHost);
+    EXPECT_EQ(PlatformKit::frontmostProcess(system.windows()), app->pid());
+
+    ASSERT_TRUE(waitUntil([&] {
+        const auto t = target->tree(app->pid());
+        const auto focused = t ? t->focusedElement() : std::nullopt;
+        return focused && t->item(*focused).name == "Passphrase";
+    }));
+    const auto state = target->nativeDialogState(std::string("Passphrase"));
+    EXPECT_TRUE(state.keyboardInApp);
+    EXPECT_EQ(state.focusedRole, "AXTextField");
+    EXPECT_EQ(state.focusedSubrole, "AXSecureTextField");
+    EXPECT_FALSE(state.focusedValue);
+    EXPECT_FALSE(state.focusInInnerSheet);
+    EXPECT_TRUE(state.complete);
+    EXPECT_EQ(state.namedFiles, std::vector<std::string>{""});
+    EXPECT_EQ(NativeDialogState::fromJSON(state.json(), "state"), state);
+    EXPECT_FALSE(target->nativeDialogState(std::nullopt).json().objectValue()->has("named_files"));
+}
+
 TEST_F(CaptureTargetDesktopTest, PreparationMakesAnEvenPictureAndTheWindowThatSize) {
     const auto window = launch();
     system.moveResize(window, {100, 80, 801, 601});
