@@ -3,12 +3,14 @@
 // wheel scroll, and nothing left held after failures.
 #include "PlatformKit/Accessibility/AccessibilityBus.h"
 #include "PlatformKit/X11/Clipboard.h"
+#include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/SyntheticInput.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
 #include "Recorder/RecordingCore/RecorderExecutor.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/ClipboardPaste.h"
 #include "Recorder/RecordingKit/MenuCommand.h"
+#include "Recorder/RecordingKit/OffCameraInput.h"
 #include "Recorder/RecordingKit/VirtualInputController.h"
 #include "tests/Recorder/Input/InputTestSupport.h"
 #include "tests/Support/RecordingDesktop.h"
@@ -332,6 +334,71 @@ TEST_F(DesktopInput, APasteChordTakesThePastedTextAndTheOtherClientsClipboardCom
     EXPECT_TRUE(output_->waitForLine("entry Grüße aus Köln")) << output_->seen();
     EXPECT_EQ(paste.restore(), "The clipboard was put back.");
     EXPECT_EQ(desktop_.run({"xclip", "-o", "-selection", "clipboard"}).out, "copied by the person");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesktopInput, HeldFocusGoesToTheRecordedWindowWithoutRaisingItAndComesBack) {
+    using namespace OffCameraInput;
+    // Another app is in front.
+    auto other = desktop_.launch({binaries + "gtk-test-app"});
+    OutputLines otherOutput(*other);
+    ASSERT_TRUE(otherOutput.waitFor([](const std::string& line) { return line.rfind("ready ", 0) == 0; }));
+    std::optional<std::uint32_t> otherWindow;
+    for (int attempt = 0; attempt < 100 && !otherWindow; ++attempt) {
+        for (const auto& window : windows_->windows())
+            if (window.processID == other->pid() && !window.overrideRedirect && window.viewable)
+                otherWindow = window.number;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(otherWindow);
+    windows_->activate(*otherWindow);
+    for (int attempt = 0; attempt < 100 && windows_->focusedWindow() != otherWindow; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(windows_->activeWindow(), otherWindow);
+
+    auto take = target();
+    FocusDevices devices{*input_, *windows_};
+    const auto hold = [&] {
+        run([&](TaskContext&) -> Task<void> { co_await holdFocus(take, window_->number, devices); });
+    };
+    hold();
+    ASSERT_TRUE(held());
+    EXPECT_EQ(held()->focusWindow, window_->number);
+    EXPECT_EQ(held()->previousFocus, otherWindow);
+    EXPECT_EQ(windows_->focusedWindow(), window_->number);
+    EXPECT_EQ(PlatformKit::frontmostProcess(windows_->windows()), other->pid())
+        << "the recorded app is not brought to the front";
+    // Keys reach the recorded app behind the other one.
+    input_->key(38, true);
+    input_->key(38, false);
+    EXPECT_TRUE(output_->waitForLine("key a")) << output_->seen();
+
+    const HeldFocus first = *held();
+    hold();
+    EXPECT_EQ(held(), first) << "held again for the same window, nothing changes";
+
+    EXPECT_EQ(handOverHeldFocus(app_->pid(), devices), window_->number);
+    EXPECT_FALSE(held());
+    EXPECT_EQ(windows_->focusedWindow(), window_->number) << "a hand-over gives nothing back";
+
+    windows_->activate(*otherWindow);
+    for (int attempt = 0; attempt < 100 && windows_->focusedWindow() != otherWindow; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    hold();
+    ASSERT_TRUE(held());
+    EXPECT_EQ(handOverHeldFocus(other->pid(), devices), std::nullopt);
+    EXPECT_FALSE(held());
+    EXPECT_EQ(windows_->focusedWindow(), otherWindow) << "the focus went back to the other app";
+
+    // The recorded app in front: nothing is held.
+    windows_->activate(window_->number);
+    for (int attempt = 0; attempt < 100 && windows_->activeWindow() != window_->number; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    hold();
+    EXPECT_FALSE(held());
 }
 
 } // namespace
