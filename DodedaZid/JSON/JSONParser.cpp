@@ -72,6 +72,9 @@ private:
     }
 
     bool atEnd() const { return at_ >= size_; }
+    JSONObject newObject() const {
+        return dialect_.keepsInsertionOrder ? JSONObject::keepingInsertionOrder() : JSONObject{};
+    }
     char peek() const { return text_[at_]; }
 
     void skipWhiteSpace() {
@@ -110,9 +113,9 @@ private:
                 skipWhiteSpace();
                 if (!atEnd() && peek() == '}') {
                     ++at_;
-                    value = JSONValue(JSONObject{});
+                    value = JSONValue(newObject());
                 } else {
-                    open.push_back(Container{true, {}, {}, {}});
+                    open.push_back(Container{true, {}, newObject(), {}});
                     readKey(open.back().key);
                     continue;
                 }
@@ -215,7 +218,7 @@ private:
             fail(at_, negative ? Fault::minusWithoutDigit : Fault::unexpectedCharacter);
         }
         const bool integerText = atEnd() || (peek() != '.' && peek() != 'e' && peek() != 'E');
-        if (integerText && text_.substr(start, at_ - start) != "-0") {
+        if (integerText && (dialect_.negativeZeroIsInteger || text_.substr(start, at_ - start) != "-0")) {
             std::int64_t integer = 0;
             const auto [end, error] = std::from_chars(text_.data() + start, text_.data() + at_, integer);
             if (error == std::errc() && end == text_.data() + at_)
@@ -240,8 +243,12 @@ private:
         const std::string_view number = text_.substr(start, at_ - start);
         double value = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error == std::errc::result_out_of_range)
-            return JSONValue(beyondRange(number, negative));
+        if (error == std::errc::result_out_of_range) {
+            const double beyond = beyondRange(number, negative);
+            if (dialect_.refusesInfiniteNumbers && std::isinf(beyond))
+                fail(at_, Fault::numberOutOfRange);
+            return JSONValue(beyond);
+        }
         if (error != std::errc() || end != number.data() + number.size())
             fail(at_, Fault::badNumber);
         return JSONValue(value);
@@ -357,7 +364,10 @@ private:
                 for (std::size_t i = 0; i < 4; ++i) {
                     const int digit = hexValue(text_[digits + i]);
                     if (digit < 0)
-                        fail(dialect_.unicodeFaultAtFirstDigit ? digits : digits + i, Fault::badUnicodeDigit);
+                        fail(dialect_.unicodeFaultAtFirstDigit ? digits
+                             : dialect_.unicodeFaultAfterDigit ? digits + i + 1
+                                                               : digits + i,
+                             Fault::badUnicodeDigit);
                     value = value * 16 + static_cast<unsigned>(digit);
                 }
                 unit = static_cast<char16_t>(value);
@@ -429,6 +439,7 @@ const Dialect documentDialect = {
         "bad fraction",                // badFraction
         "bad exponent",                // badExponent
         "bad number",                  // badNumber
+        "number out of range",         // numberOutOfRange (never raised: this dialect reads infinities)
     },
 };
 

@@ -60,8 +60,9 @@ enum class Fault {
     badFraction,
     badExponent,
     badNumber,
+    numberOutOfRange,     // a number beyond the doubles (only where the dialect refuses them)
 };
-inline constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::badNumber) + 1;
+inline constexpr std::size_t faultCount = static_cast<std::size_t>(Fault::numberOutOfRange) + 1;
 
 // How one family of readers reads JSON: the same grammar, its own reasons and a few
 // choices at the edges. The document layer's form is documentDialect.
@@ -76,6 +77,16 @@ struct Dialect {
     // A bad hexadecimal digit of \u is reported at the first of the four digits rather
     // than at the bad one.
     bool unicodeFaultAtFirstDigit = false;
+    // A bad hexadecimal digit of \u is reported just after the bad one.
+    bool unicodeFaultAfterDigit = false;
+    // "-0" reads as the exact integer 0 rather than the double negative zero.
+    bool negativeZeroIsInteger = false;
+    // A number whose magnitude is beyond the doubles is refused (numberOutOfRange, at the
+    // number's end) rather than read as an infinity; one that underflows still reads as zero.
+    bool refusesInfiniteNumbers = false;
+    // Objects keep every key in insertion order, array-index keys included (Python's
+    // dictionaries), instead of ECMAScript's own-property order.
+    bool keepsInsertionOrder = false;
 };
 extern const Dialect documentDialect;
 

@@ -186,7 +186,7 @@ JSONValue* JSONObject::get(std::string_view key) {
 }
 
 void JSONObject::insertKey(const std::string& key) {
-    const auto index = arrayIndex(key);
+    const auto index = insertionOrder_ ? std::nullopt : arrayIndex(key);
     if (!index) {
         keys_.push_back(key);
         return;
@@ -215,7 +215,7 @@ void JSONObject::remove(std::string_view key) {
     if (found == storage_.end())
         return;
     storage_.erase(found);
-    if (arrayIndex(key))
+    if (!insertionOrder_ && arrayIndex(key))
         --indexKeys_;
     std::erase_if(keys_, [&](const std::string& k) { return k == key; });
 }

@@ -144,6 +144,13 @@ public:
     JSONObject() = default;
     JSONObject(std::initializer_list<std::pair<std::string, JSONValue>> members);
     explicit JSONObject(const std::vector<std::pair<std::string, JSONValue>>& members);
+    // An empty object whose keys, array-index keys included, stay in insertion order (the
+    // order of Python's dictionaries); its copies keep that order too.
+    static JSONObject keepingInsertionOrder() {
+        JSONObject object;
+        object.insertionOrder_ = true;
+        return object;
+    }
 
     // The recognised array index of a key: all ASCII digits, at most 10 characters, no
     // leading zero unless "0", and at most 4294967294.
@@ -210,6 +217,7 @@ private:
     std::vector<std::string> keys_;
     // The array-index keys stand first in keys_, in ascending order: this many of them.
     std::size_t indexKeys_ = 0;
+    bool insertionOrder_ = false;
     std::unordered_map<std::string, JSONValue, Hash, std::equal_to<>> storage_;
 };
 

@@ -1,0 +1,348 @@
+#include "StudioMedia/Support/PythonJSON.h"
+
+#include "DodedaZid/JSON/JSNumbers.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace StudioMedia {
+
+namespace PythonJSON {
+
+const DodedaZid::JSONParser::Dialect dialect = {
+    .reasons = {
+        "trailing characters",         // trailingContent
+        "unexpected end",              // endOfInput
+        "invalid number",              // unexpectedCharacter: every other byte goes to the number reader
+        "invalid literal",             // invalidLiteral
+        "nesting too deep",            // tooDeep
+        "expected a key",              // expectedKey
+        "expected ':'",                // expectedColon
+        "unexpected end",              // unterminatedObject
+        "expected ',' or '}'",         // expectedObjectSeparator
+        "unexpected end",              // unterminatedArray
+        "expected ',' or ']'",         // expectedArraySeparator
+        "unterminated string",         // unterminatedString
+        "control character in string", // controlCharacter
+        "unterminated escape",         // unterminatedEscape
+        "invalid escape",              // invalidEscape
+        "short unicode escape",        // shortUnicodeEscape
+        "invalid unicode escape",      // badUnicodeDigit
+        "invalid number",              // minusAtEnd
+        "invalid number",              // minusWithoutDigit
+        "invalid fraction",            // badFraction
+        "invalid exponent",            // badExponent
+        "invalid number",              // badNumber
+        "number out of range",         // numberOutOfRange
+    },
+    .skipsByteOrderMark = false,
+    .scalarsCountForDepth = true,
+    .unicodeFaultAtFirstDigit = false,
+    .unicodeFaultAfterDigit = true,
+    .negativeZeroIsInteger = true,
+    .refusesInfiniteNumbers = true,
+    .keepsInsertionOrder = true,
+};
+
+JSONValue parse(std::string_view text) { return DodedaZid::JSONParser::parse(text, dialect); }
+
+JSONValue parse(std::span<const std::uint8_t> bytes) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+
+void newLine(std::string& into, int spaces) {
+    into += '\n';
+    into.append(static_cast<std::size_t>(spaces), ' ');
+}
+
+void appendQuoted(std::string_view text, std::string& into) {
+    static constexpr char hex[] = "0123456789abcdef";
+    into += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': into += "\\\""; break;
+        case '\\': into += "\\\\"; break;
+        case '\b': into += "\\b"; break;
+        case '\t': into += "\\t"; break;
+        case '\n': into += "\\n"; break;
+        case '\f': into += "\\f"; break;
+        case '\r': into += "\\r"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                into += "\\u00";
+                into += hex[static_cast<unsigned char>(c) >> 4];
+                into += hex[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                into += c;
+            }
+        }
+    }
+    into += '"';
+}
+
+} // namespace
+
+void write(const JSONValue& value, std::string& into, int level, int indent) {
+    using Kind = JSONValue::Kind;
+    switch (value.kind()) {
+    case Kind::boolean:
+        into += *value.boolValue() ? "true" : "false";
+        return;
+    case Kind::null:
+        into += "null";
+        return;
+    case Kind::number:
+        if (const auto integer = value.exactIntegerValue())
+            into += std::to_string(*integer);
+        else
+            into += PythonFloat::repr(*value.numberValue());
+        return;
+    case Kind::string:
+        appendQuoted(*value.stringValue(), into);
+        return;
+    case Kind::array: {
+        const auto& elements = *value.arrayValue();
+        if (elements.empty()) {
+            into += "[]";
+            return;
+        }
+        into += '[';
+        bool first = true;
+        for (const auto& element : elements) {
+            if (!first)
+                into += ',';
+            first = false;
+            newLine(into, indent * (level + 1));
+            write(element, into, level + 1, indent);
+        }
+        newLine(into, indent * level);
+        into += ']';
+        return;
+    }
+    case Kind::object: {
+        const auto& members = *value.objectValue();
+        if (members.isEmpty()) {
+            into += "{}";
+            return;
+        }
+        into += '{';
+        bool first = true;
+        for (const auto& member : members) {
+            if (!first)
+                into += ',';
+            first = false;
+            newLine(into, indent * (level + 1));
+            appendQuoted(member.first, into);
+            into += ": ";
+            write(member.second, into, level + 1, indent);
+        }
+        newLine(into, indent * level);
+        into += '}';
+        return;
+    }
+    }
+}
+
+std::string dumps(const JSONValue& value, int indent) {
+    std::string text;
+    write(value, text, 0, indent < 0 ? 0 : indent);
+    return text;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendQuoted(text, out);
+    return out;
+}
+
+} // namespace PythonJSON
+
+namespace PythonFloat {
+
+Digits shortestDigits(double x) {
+    const auto shortest = DodedaZid::shortestDigits(std::fabs(x));
+    return Digits{std::signbit(x), shortest.digits, shortest.exponent};
+}
+
+std::string repr(double x) {
+    if (x == 0)
+        return std::signbit(x) ? "-0.0" : "0.0";
+    if (!std::isfinite(x))
+        return std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity"); // Python's json text
+    const Digits d = shortestDigits(x);
+    const int k = static_cast<int>(d.digits.size());
+    const int p = d.point;
+    std::string out = d.negative ? "-" : "";
+    if (p >= -3 && p <= 16) {
+        if (p <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-p), '0');
+            out += d.digits;
+        } else if (p < k) {
+            out.append(d.digits, 0, static_cast<std::size_t>(p));
+            out += '.';
+            out.append(d.digits, static_cast<std::size_t>(p));
+        } else {
+            out += d.digits;
+            out.append(static_cast<std::size_t>(p - k), '0');
+            out += ".0";
+        }
+        return out;
+    }
+    out += d.digits[0];
+    if (k > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
+    const int exponent = p - 1;
+    out += exponent < 0 ? "e-" : "e+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10)
+        out += '0';
+    out += std::to_string(magnitude);
+    return out;
+}
+
+namespace {
+
+// snprintf into 512 bytes keeps at most 511.
+constexpr std::size_t cBufferLimit = 511;
+
+std::string formatWith(char conversion, int precision, double x) {
+    if (precision < 0)
+        precision = 6; // C: a negative precision counts as none given
+    // Past these precisions a double's text only grows by zeros, and the text is cut at
+    // 511 bytes anyway: the exact value of a double has at most 767 significant digits.
+    std::array<char, 2048> buffer;
+    std::to_chars_result result;
+    std::size_t zeros = 0; // fraction zeros beyond what was printed
+    switch (conversion) {
+    case 'f':
+    case 'e': {
+        const int cap = 600;
+        if (precision > cap && std::isfinite(x)) {
+            zeros = static_cast<std::size_t>(precision - cap);
+            precision = cap;
+        }
+        result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                               conversion == 'f' ? std::chars_format::fixed : std::chars_format::scientific,
+                               precision);
+        break;
+    }
+    default:
+        // %g drops trailing zeros, so nothing is lost by capping the precision.
+        result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::general,
+                               std::min(precision, 800));
+        break;
+    }
+    if (result.ec != std::errc())
+        return {};
+    std::string text(buffer.data(), result.ptr);
+    if (zeros) {
+        // The zeros belong before an exponent ('e') or at the end ('f').
+        const auto at = conversion == 'e' ? text.find('e') : std::string::npos;
+        const std::size_t room = cBufferLimit + 1;
+        text.insert(at == std::string::npos ? text.size() : at, std::min(zeros, room), '0');
+    }
+    if (text.size() > cBufferLimit)
+        text.resize(cBufferLimit);
+    return text;
+}
+
+// "%.<digits><conv>" or "%.*<conv>": the conversion and the written precision (-1 for '*').
+bool readFormat(std::string_view format, char& conversion, int& precision) {
+    if (format.size() < 4 || format.substr(0, 2) != "%.")
+        return false;
+    conversion = format.back();
+    if (conversion != 'f' && conversion != 'e' && conversion != 'g')
+        return false;
+    const auto middle = format.substr(2, format.size() - 3);
+    if (middle == "*") {
+        precision = -1;
+        return true;
+    }
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + middle.size(), precision);
+    return error == std::errc() && end == middle.data() + middle.size() && precision >= 0 && precision <= 100000;
+}
+
+} // namespace
+
+std::string cFormat(std::string_view format, double x) {
+    char conversion = 0;
+    int precision = 0;
+    if (!readFormat(format, conversion, precision) || precision < 0)
+        return {};
+    return formatWith(conversion, precision, x);
+}
+
+std::string cFormat(std::string_view format, std::int32_t precision, double x) {
+    char conversion = 0;
+    int written = 0;
+    if (!readFormat(format, conversion, written) || written >= 0)
+        return {};
+    return formatWith(conversion, precision, x);
+}
+
+double round(double x, int decimals) {
+    if (!std::isfinite(x))
+        return x;
+    const std::string text = cFormat("%.*f", decimals, x);
+    double back = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (error != std::errc() || end != text.data() + text.size())
+        return x;
+    return back;
+}
+
+} // namespace PythonFloat
+
+namespace PythonString {
+
+namespace {
+
+// The UTF-8 forms of the characters for which Python's str.isspace holds, beyond ASCII.
+constexpr std::string_view wideSpaces[] = {
+    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
+    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
+};
+
+bool asciiSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+
+std::size_t leadingSpace(std::string_view text) {
+    if (!text.empty() && asciiSpace(static_cast<unsigned char>(text.front())))
+        return 1;
+    for (const auto space : wideSpaces)
+        if (text.starts_with(space))
+            return space.size();
+    return 0;
+}
+
+std::size_t trailingSpace(std::string_view text) {
+    if (!text.empty() && asciiSpace(static_cast<unsigned char>(text.back())))
+        return 1;
+    for (const auto space : wideSpaces)
+        if (text.ends_with(space))
+            return space.size();
+    return 0;
+}
+
+} // namespace
+
+std::string strip(std::string_view text) {
+    while (const auto n = leadingSpace(text))
+        text.remove_prefix(n);
+    while (const auto n = trailingSpace(text))
+        text.remove_suffix(n);
+    return std::string(text);
+}
+
+} // namespace PythonString
+
+} // namespace StudioMedia
