@@ -356,3 +356,38 @@ TEST(SceneCompile, TheCameraIsTheScenesOwnOrTheAutomaticOne) {
     EXPECT_EQ(*automatic.framing->source, "auto");
     EXPECT_TRUE(automatic.framing->automatic);
 }
+
+TEST(SceneCompile, ChecksReportLeftOutNarrationLongHoldsAndRingedHolds) {
+    SceneCompileInput input = fixtureInput();
+    input.scene.edit.omittedNarration = std::vector<std::string>{"n1"};
+    input.scene.edit.holds = {EditHold{"h1", 2.0, 10, 1.0, std::nullopt}};
+    input.scene.edit.cuts = {EditCut{"c1", 5.5, 6.5, "remove", std::nullopt}};
+    input.clickRings = ClickRings::current({0.9});
+    const ScenePlan plan = SceneCompiler::compileScene(input);
+    ASSERT_EQ(codes(plan), (std::vector<std::string>{"NARRATION_CUT", "LONG_HOLD"}));
+    EXPECT_EQ(plan.issues[0].message,
+              "Narration 2 (n2) \u201CNow click Save to\u2026\u201D is left out of the video: the cut at 5.50\u20136.50 s "
+              "of the take removes picture while it would speak (15.50\u201317.50 s of the scene before the cut). "
+              "Anchor the part after the cut (or before it), or narrow the cut; mark the part removed if it should go.");
+    EXPECT_EQ(plan.issues[1].message,
+              "A 10.00 s hold at 2.50\u201312.50 s of the scene (frozen take frame 1.00 s, inserted hold h1) exceeds the "
+              "8 s limit. Improve the recording/narration, or allow it (edit.allowLongHolds) where the picture is worth "
+              "looking at while the sentence ends.");
+    EXPECT_EQ(plan.warnings,
+              (std::vector<std::string>{
+                  "Longest uninterrupted hold: 10.00 s. Review whether the recording should demonstrate more instead.",
+                  "1 hold still freezes a click ring: hold h1 at 2.50\u201312.50 s of the scene freezes take time 1.00 s, "
+                  "0.10 s after the click at 0.90 s. Move the pause before the click or 0.4 s after it (a frameSeconds "
+                  "of at least 0.40 s past the click).",
+                  "Narration 1 (n1) \u201COpen the settings page.\u201D is left out of the video: edit.omittedNarration "
+                  "lists it. Take it off that list to include it, or mark the part removed."}));
+    ASSERT_EQ(plan.removedNarration.size(), 2u);
+    EXPECT_EQ(*plan.removedNarration[1].reason, "video-removal");
+    EXPECT_TRUE(plan.beats.empty());
+    // The cut's 30 frames are gone from the picture and kept, marked, in the editor's shots.
+    EXPECT_EQ(plan.totalFrames, 630 - 30);
+    EXPECT_EQ(plan.editorShots.size(), plan.shots.size() + 1);
+
+    input.scene.edit.allowLongHolds = true;
+    EXPECT_EQ(codes(SceneCompiler::compileScene(input)), (std::vector<std::string>{"NARRATION_CUT"}));
+}
