@@ -349,8 +349,13 @@ void VirtualInputController::send(const TaskContext& context, SyntheticEvent& ev
         post(event, std::nullopt, keyboard);
         return;
     }
+    // Drags and the release of a press go to the window that has the X server's implicit
+    // grab of the press, wherever the pointer is now; every other event lands on the top
+    // window at its point.
+    const bool grabbed = isContinuation(event.type) && pressedReceiver_.has_value();
     const PointerReceiver receiver = this->receiver(context, event.type, *pointer);
-    bringToTop(receiver, *pointer);
+    if (!grabbed)
+        bringToTop(receiver, *pointer);
     ++emittedEventCount_;
     emit(context, "input.handoff-attempted");
     post(event, receiver, std::nullopt);
