@@ -1,6 +1,6 @@
 #include "Recorder/RecordingCore/CompletionEvidence.h"
 
-#include "Recorder/RecordingCore/CDP/CDPAppEventFields.h"
+#include "Recorder/RecordingCore/CDP/CDPAppEvent.h"
 #include "Recorder/RecordingCore/RecorderText.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 

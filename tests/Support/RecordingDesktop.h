@@ -111,6 +111,18 @@ public:
 
     // The processes the script started, oldest first.
     std::vector<pid_t> pids() const { return recordedPids(folder_); }
+    // The process the script started under a name ("xvfb", "openbox", "chromium", ...).
+    std::optional<pid_t> pidOf(const std::string& name) const {
+        std::ifstream file(folder_ / "pids");
+        for (std::string line; std::getline(file, line);) {
+            std::istringstream fields(line);
+            long pid = 0;
+            std::string start, launched;
+            if (fields >> pid >> start >> launched && launched == name && pid > 0)
+                return pid_t(pid);
+        }
+        return std::nullopt;
+    }
     // The processes recorded in a desktop folder, oldest first.
     static std::vector<pid_t> recordedPids(const std::filesystem::path& folder) {
         std::vector<pid_t> result;

@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "tests/Support/LocalServer.h"
 
 #include "VudodUro/Synthesis/ElevenLabsMusic.h"
 #include "VudodUro/JSON/JSONWriter.h"

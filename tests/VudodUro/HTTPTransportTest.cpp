@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "tests/Support/LocalServer.h"
 
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/HTTP/HTTPTransport.h"

@@ -9,7 +9,9 @@
 
 namespace RecordingCore {
 
-// The element an app event names.
+// The element an app event names: its UI id as the page names it, its rectangle in the
+// page's CSS pixels, and (filled by the session, never read from a page) the same
+// rectangle in points of the recorded window. JSON keys "ui_id", "rect", "windowRect".
 struct CDPAppEventTarget {
     std::optional<std::string> uiId;
     std::optional<CoordinateRect> rect;
@@ -21,17 +23,13 @@ struct CDPAppEventTarget {
     bool operator==(const CDPAppEventTarget&) const = default;
 };
 
-namespace CDPAppEvent {
-// An app event type: 1 to 64 characters, a lower-case ASCII letter first, then lower-case
-// ASCII letters, digits, ".", "_" or "-".
-bool validType(std::string_view type);
-} // namespace CDPAppEvent
-
 struct CDPAppEventFields {
     std::optional<std::string> status;
     std::optional<std::string> span;
     std::optional<std::string> label;
     std::optional<CDPAppEventTarget> target;
+
+    bool isEmpty() const { return !status && !span && !label && !target; }
 
     static CDPAppEventFields fromJSON(const JSONValue& json, const std::string& path);
     JSONValue json() const;

@@ -40,6 +40,14 @@ public:
     // ".", ":" and "-".
     static bool validAttribute(std::string_view name);
 
+    // The agent's "cdp" object in lower snake case: "endpoint", "target_id", "expected_url",
+    // "viewport" and "capture_binding_confirmed" required; "focus_emulation" (true),
+    // "drag_mode" ("pointer"), "app_events" (true), "target_attribute" and
+    // "follow_new_tabs" (false) optional. The same checks as construction follow.
+    static CDPConfiguration fromJSON(const JSONValue& json, const std::string& path);
+    // "target_attribute" only when present and "follow_new_tabs" only when true.
+    JSONValue json() const;
+
     bool operator==(const CDPConfiguration&) const = default;
 
 private:

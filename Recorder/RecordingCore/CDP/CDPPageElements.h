@@ -6,12 +6,24 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace RecordingCore {
 
 // A query for a page element; value is the element id or selector it names.
 struct CDPDOMQuery {
     std::string value;
+
+    // A surface id of a page's bridge: 1 to 32 characters, a lower-case ASCII letter first,
+    // then lower-case ASCII letters, digits, "_" and "-".
+    static bool validSurface(std::string_view id) {
+        if (id.empty() || id.size() > 32 || !(id[0] >= 'a' && id[0] <= 'z'))
+            return false;
+        for (char c : id)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+                return false;
+        return true;
+    }
 };
 
 // An element the page locator found: its full box, its visible part, tag and text.

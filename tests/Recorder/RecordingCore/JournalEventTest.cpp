@@ -31,7 +31,7 @@ TEST(JournalEvent, LineIsCompactSortedWithEscapedSlashes) {
     event.cursorShape = CursorShape::resizeNESW;
     event.app = CDPAppEventFields{"ok", std::nullopt, "Save", CDPAppEventTarget{"btn", CoordinateRect{1, 2, 3, 4}, std::nullopt}};
     EXPECT_EQ(line(event),
-              R"({"actionID":"a\/b","app":{"label":"Save","status":"ok","target":{"rect":{"height":4,"width":3,"x":1,"y":2},"uiId":"btn"}},)"
+              R"({"actionID":"a\/b","app":{"label":"Save","status":"ok","target":{"rect":{"height":4,"width":3,"x":1,"y":2},"ui_id":"btn"}},)"
               R"("button":0,"cursorShape":"resize-nesw","keyCode":36,"kind":"pointer.down","point":{"x":10.5,"y":20},)"
               R"("sourceNanoseconds":5,"sourceProcessID":77,"sourceUserData":-9,"videoNanoseconds":3,"videoPoint":{"x":21,"y":40}})");
     EXPECT_EQ(readLine(line(event)), event);
