@@ -5,6 +5,8 @@
 // cancellation into it and surfaces in the task as TaskCancelled; blocking calls run on a
 // small worker pool and resume their caller on the executor. There is no other scheduler
 // in the recorder.
+#include "Recorder/RecordingCore/TaskCancelled.h"
+
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/associated_cancellation_slot.hpp>
@@ -49,11 +51,7 @@ using Task = asio::awaitable<T>;
 
 using Duration = std::chrono::steady_clock::duration;
 
-// The one error a cancelled task sees, whatever it was waiting for.
-class TaskCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "The task was cancelled."; }
-};
+// A cancelled task sees TaskCancelled, whatever it was waiting for.
 
 // The values that belong to one task and travel with it across its awaits: the
 // transaction it serves and the action that owns the input while it runs.

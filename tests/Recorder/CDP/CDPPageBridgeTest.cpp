@@ -1,5 +1,8 @@
 // What a page supplies: locate fields, its bridge declaration and state, app events and
 // their log, and intercepted drag data.
+#include "CDPTestSupport.h"
+
+#include "DodedaZid/JSON/JSONWriter.h"
 #include "Recorder/RecordingCore/CDP/CDPAppEventLog.h"
 #include "Recorder/RecordingCore/CDP/CDPBridgeProbe.h"
 #include "Recorder/RecordingCore/CDP/CDPDragPayload.h"
@@ -10,20 +13,8 @@
 
 namespace {
 
-using namespace RecordingCore;
+using namespace WendlorinTests;
 using V = std::vector<std::string>;
-
-template <class F>
-std::string failureOf(F&& f, RecordingError::Kind* kind = nullptr) {
-    try {
-        f();
-    } catch (const RecordingError& error) {
-        if (kind)
-            *kind = error.kind();
-        return error.message();
-    }
-    return "(no failure)";
-}
 
 std::string repeated(std::string_view piece, int times) {
     std::string out;
@@ -432,6 +423,81 @@ TEST(CDPDragPayload, ForwardsOnlyPlainBoundedData) {
         if (message != "(no failure)")
             EXPECT_EQ(kind, RecordingError::Kind::interrupted);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A transport that answers every command with one prepared reply, or fails with one
+// error; Chromium always describes its exceptions, so the other reply shapes come from here.
+class AnsweringTransport final : public CDPTransport {
+public:
+    explicit AnsweringTransport(CDPJSON reply) : reply_(std::move(reply)) {}
+    std::optional<RecordingError> failure;
+    bool connected = true;
+    std::vector<std::pair<std::string, CDPJSON>> sent;
+
+    bool isConnected() const override { return connected; }
+    Task<CDPJSON> command(std::string method, JSONObject params) override {
+        sent.emplace_back(std::move(method), JSONValue(std::move(params)));
+        if (failure)
+            throw *failure;
+        co_return reply_;
+    }
+    std::vector<CDPEvent> drainEvents() override { return {}; }
+    void close() override { connected = false; }
+
+private:
+    CDPJSON reply_;
+};
+
+std::string probeFailure(AnsweringTransport& transport) {
+    RecorderExecutor executor;
+    return executor.run({}, [&](TaskContext&) -> Task<std::string> {
+        auto reading = CDPBridgeProbe::describe(transport);
+        co_return co_await failureIn(std::move(reading));
+    });
+}
+
+TEST(CDPBridgeProbe, ScriptExceptionsAndStateFailures) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"exceptionDetails":{"text":"Uncaught","exception":{"description":"Error: boom"}}})",
+         "Reading window.bramelBridge threw: Error: boom"},
+        {R"({"exceptionDetails":{"text":"Uncaught SyntaxError"}})", "Reading window.bramelBridge threw: Uncaught SyntaxError"},
+        {R"({"exceptionDetails":{}})", "Reading window.bramelBridge threw: exception"},
+        {R"({"exceptionDetails":null,"result":{"type":"undefined"}})", "(no failure)"},
+    };
+    for (const auto& [reply, message] : cases) {
+        SCOPED_TRACE(reply);
+        AnsweringTransport transport(readCDPJSON(reply));
+        EXPECT_EQ(probeFailure(transport), message);
+        ASSERT_EQ(transport.sent.size(), 1u);
+        EXPECT_EQ(transport.sent[0].first, "Runtime.evaluate");
+        EXPECT_EQ(writeCDPJSON(transport.sent[0].second, true),
+                  writeCDPJSON(readCDPJSON(R"({"awaitPromise":false,"returnByValue":true,"silent":true,"timeout":2000,"userGesture":false,"expression":)" +
+                                           DodedaZid::JSONWriter::quote(CDPBridgeDescriptor::expression) + "}"),
+                               true));
+    }
+
+    RecorderExecutor executor;
+    const auto stateOf = [&](AnsweringTransport& transport) {
+        return executor.run({}, [&](TaskContext&) -> Task<std::string> {
+            try {
+                auto asking = CDPBridgeProbe::state(transport);
+                const CDPBridgeState state = co_await std::move(asking);
+                co_return writeCDPJSON(state.json());
+            } catch (const RecordingError& error) {
+                co_return "failed: " + error.message();
+            }
+        });
+    };
+    AnsweringTransport refused(CDPJSON{});
+    refused.failure = RecordingError::interrupted("CDP protocol error -32000; command outcome requires inspection.");
+    EXPECT_EQ(stateOf(refused),
+              R"({"available":true,"problem":"CDP protocol error -32000; command outcome requires inspection."})");
+    refused.connected = false;
+    EXPECT_EQ(stateOf(refused), "failed: CDP protocol error -32000; command outcome requires inspection.");
 }
 
 } // namespace

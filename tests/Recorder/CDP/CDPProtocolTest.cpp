@@ -1,5 +1,7 @@
 // The protocol's JSON and messages, the loopback endpoint and its page targets, the
 // browser take's configuration and key chords.
+#include "CDPTestSupport.h"
+
 #include "Recorder/RecordingCore/CDP/CDPConfiguration.h"
 #include "Recorder/RecordingCore/CDP/CDPEndpoint.h"
 #include "Recorder/RecordingCore/CDP/CDPEndpointOwner.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-using namespace RecordingCore;
+using namespace WendlorinTests;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
@@ -26,18 +28,6 @@ constexpr const char* binding =
     "chosen page with the selected native window.";
 constexpr const char* attribute =
     "cdp.target_attribute must be an attribute name such as data-testid (^[a-z][a-z0-9_.:-]{0,63}$).";
-
-template <class F>
-std::string failureOf(F&& f, RecordingError::Kind* kind = nullptr) {
-    try {
-        f();
-    } catch (const RecordingError& error) {
-        if (kind)
-            *kind = error.kind();
-        return error.message();
-    }
-    return "(no failure)";
-}
 
 TEST(CDPJSON, MembersNumbersAndWriting) {
     const CDPJSON value = readCDPJSON(R"({"a":null,"n":1,"t":true,"s":"1","list":[1]})");

@@ -21,6 +21,20 @@ namespace WendlorinTests {
 
 using namespace RecordingCore;
 
+// The message of the RecordingError a call fails with (its kind too, when asked), or
+// "(no failure)".
+template <class F>
+std::string failureOf(F&& f, RecordingError::Kind* kind = nullptr) {
+    try {
+        f();
+    } catch (const RecordingError& error) {
+        if (kind)
+            *kind = error.kind();
+        return error.message();
+    }
+    return "(no failure)";
+}
+
 // The message a task fails with, "(cancelled)" for the cancellation, "(no failure)" when it succeeds.
 template <class T>
 Task<std::string> failureIn(Task<T> task) {

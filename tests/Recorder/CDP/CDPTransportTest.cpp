@@ -17,16 +17,6 @@ using namespace std::chrono_literals;
 constexpr const char* timedOut = "CDP command timed out; delivery is unconfirmed. No automatic retry.";
 constexpr const char* unavailable = "CDP connection unavailable or command queue full.";
 
-template <class F>
-std::string failureOf(F&& f) {
-    try {
-        f();
-    } catch (const RecordingError& error) {
-        return error.message();
-    }
-    return "(no failure)";
-}
-
 // One command run as a task of its own, with its outcome.
 struct Outcome {
     bool done = false;
