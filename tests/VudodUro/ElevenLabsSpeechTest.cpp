@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "tests/Support/LocalServer.h"
 
 #include "VudodUro/Audio/AudioDecoder.h"
 #include "VudodUro/JSON/JSONParser.h"

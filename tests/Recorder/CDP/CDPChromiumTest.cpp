@@ -89,6 +89,20 @@ protected:
         co_return co_await std::move(sent);
     }
 
+    // Waits until the fixture page has loaded: Chromium reports its debugging port before
+    // the first page is done, and a document that is still loading is replaced.
+    static Task<bool> fixtureLoaded(CDPTransport& transport) {
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            auto asking = CDPBridgeProbe::evaluate(
+                transport, "document.readyState === 'complete' && document.getElementById('sink') !== null", "Loading");
+            const CDPJSON loaded = co_await std::move(asking);
+            if (loaded == CDPJSON(true))
+                co_return true;
+            co_await sleepFor(std::chrono::milliseconds(50));
+        }
+        co_return false;
+    }
+
     static RecordingHTTPServer* pages_;
     static RecordingDesktop* desktop_;
 };
@@ -143,6 +157,7 @@ TEST_F(CDPChromium, AppEventsAndTheBridgeReachTheRecorder) {
         auto finding = bridgeTarget();
         const CDPTarget page = co_await std::move(finding);
         CDPWebSocketTransport transport(on, CDPEndpoint(endpointText()), page, 5000);
+        CO_ASSERT_TRUE(co_await fixtureLoaded(transport));
         std::vector<CDPBindingCall> calls;
         CDPAppEventLog log;
         transport.setBindingHandler([&](const CDPBindingCall& call) {
@@ -238,6 +253,7 @@ TEST_F(CDPChromium, InterceptedDragDataPassesTheCheck) {
         auto finding = bridgeTarget();
         const CDPTarget page = co_await std::move(finding);
         CDPWebSocketTransport transport(on, CDPEndpoint(endpointText()), page, 5000);
+        CO_ASSERT_TRUE(co_await fixtureLoaded(transport));
         SEND(transport, "Input.setInterceptDrags", R"({"enabled":true})");
         SEND(transport, "Input.dispatchMouseEvent", R"({"type":"mouseMoved","x":60,"y":40,"button":"none","buttons":0})");
         SEND(transport, "Input.dispatchMouseEvent", R"({"type":"mousePressed","x":60,"y":40,"button":"left","buttons":1,"clickCount":1})");

@@ -420,8 +420,9 @@ TEST(CDPDragPayload, ForwardsOnlyPlainBoundedData) {
         SCOPED_TRACE(payload.substr(0, 100));
         RecordingError::Kind kind{};
         EXPECT_EQ(failureOf([&] { CDPDragPayload::validate(readCDPJSON(payload)); }, &kind), message);
-        if (message != "(no failure)")
+        if (message != "(no failure)") {
             EXPECT_EQ(kind, RecordingError::Kind::interrupted);
+        }
     }
 }
 

@@ -82,7 +82,8 @@ public:
         std::lock_guard lock(mutex_);
         return closeCode_;
     }
-    http::request<http::string_body> opening() const {
+    // The opening request's head, as sent.
+    std::string opening() const {
         std::lock_guard lock(mutex_);
         return opening_;
     }
@@ -113,14 +114,15 @@ private:
     void serve(tcp::socket& tcpSocket) {
         PeerSocket socket(tcpSocket);
         socket.read_message_max(64 << 20);
-        beast::flat_buffer buffer;
-        http::request<http::string_body> request;
-        http::read(tcpSocket, buffer, request);
+        // The opening request is kept as text, and handed to the handshake as it came.
+        asio::streambuf buffer;
+        const auto headEnd = asio::read_until(tcpSocket, buffer, "\r\n\r\n");
+        const std::string head(asio::buffers_begin(buffer.data()), asio::buffers_begin(buffer.data()) + headEnd);
         {
             std::lock_guard lock(mutex_);
-            opening_ = request;
+            opening_ = head;
         }
-        socket.accept(request);
+        socket.accept(asio::buffer(head));
         script_(socket);
         try {
             for (;;) {
@@ -138,7 +140,7 @@ private:
 
     Script script_;
     mutable std::mutex mutex_;
-    http::request<http::string_body> opening_;
+    std::string opening_;
     std::optional<std::uint16_t> closeCode_;
     std::vector<std::int64_t> ids_;
     LocalServer server_;

@@ -2,6 +2,7 @@
 // browser never sends: silence, stray replies, oversized messages, redirects, floods.
 #include "CDPTestSupport.h"
 
+#include "PlatformKit/Text/ASCIICase.h"
 #include "Recorder/RecordingCore/CDP/CDPDiscovery.h"
 
 #include <boost/asio/detached.hpp>
@@ -100,11 +101,12 @@ TEST(CDPWebSocketTransport, ASilentPeerTimesOutEveryWaitingCommand) {
     EXPECT_EQ(peer.closeCode(), 1001);
     // Sent once each, never again.
     EXPECT_EQ(peer.ids(), (std::vector<std::int64_t>{1, 2}));
-    const auto opening = peer.opening();
-    EXPECT_EQ(opening[http::field::host], "127.0.0.1:" + std::to_string(peer.endpoint().port()));
-    EXPECT_EQ(opening.target(), "/devtools/page/PAGE1");
-    EXPECT_EQ(opening.count(http::field::origin), 0u);
-    EXPECT_EQ(opening.count(http::field::sec_websocket_extensions), 0u);
+    const std::string opening = PlatformKit::asciiLowercased(peer.opening());
+    EXPECT_EQ(opening.rfind("get /devtools/page/page1 http/1.1\r\n", 0), 0u) << opening;
+    EXPECT_NE(opening.find("\r\nhost: 127.0.0.1:" + std::to_string(peer.endpoint().port()) + "\r\n"), std::string::npos);
+    // No Origin (the browser refuses a foreign one) and no compression offered.
+    EXPECT_EQ(opening.find("\r\norigin:"), std::string::npos);
+    EXPECT_EQ(opening.find("\r\nsec-websocket-extensions:"), std::string::npos);
 }
 
 TEST(CDPWebSocketTransport, AReplyToAnAnsweredCommandEndsTheConnection) {
@@ -357,9 +359,8 @@ TEST(CDPDiscovery, FollowsNoRedirectAndBoundsAnUnannouncedBody) {
     // A body whose length is not announced ends with the connection.
     std::atomic<std::size_t> size = 0;
     LocalServer raw([&](tcp::socket& socket, std::stop_token) {
-        beast::flat_buffer buffer;
-        http::request<http::string_body> request;
-        http::read(socket, buffer, request);
+        asio::streambuf request;
+        asio::read_until(socket, request, "\r\n\r\n");
         const std::string body = "[" + std::string(size - 2, ' ') + "]";
         asio::write(socket, asio::buffer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body));
     });

@@ -1,0 +1,3 @@
+#pragma once
+// The loopback test servers live in tests/Support/, shared with the recorder's tests.
+#include "tests/Support/LocalServer.h"
