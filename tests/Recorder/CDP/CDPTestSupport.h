@@ -3,7 +3,12 @@
 // peer for what a browser never sends.
 #include "Recorder/RecordingCore/CDP/CDPWebSocketTransport.h"
 #include "Recorder/RecordingCore/RecordingError.h"
+// GCC 12 warns, wrongly, that Beast's request parser may read an unset optional length
+// once its WebSocket handshake is inlined here (the scripted peer accepts sockets).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "tests/Support/LocalServer.h"
+#pragma GCC diagnostic pop
 
 #include <atomic>
 #include <mutex>

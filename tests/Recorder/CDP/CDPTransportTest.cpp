@@ -289,6 +289,42 @@ TEST(CDPWebSocketTransport, QueuesWatchedEventsAndCountsDroppedBindingCalls) {
 
 // --- Target discovery ---------------------------------------------------------------
 
+// A loopback HTTP server that answers each request with raw response text and keeps the
+// request heads it read.
+class RawHTTPServer {
+public:
+    using Respond = std::function<std::string()>;
+    explicit RawHTTPServer(Respond respond)
+        : respond_(std::move(respond)), server_([this](tcp::socket& socket, std::stop_token) {
+              asio::streambuf request;
+              const auto end = asio::read_until(socket, request, "\r\n\r\n");
+              {
+                  std::lock_guard lock(mutex_);
+                  heads_.emplace_back(asio::buffers_begin(request.data()), asio::buffers_begin(request.data()) + end);
+              }
+              asio::write(socket, asio::buffer(respond_()));
+          }) {}
+    unsigned short port() const { return server_.port(); }
+    std::vector<std::string> heads() const {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+private:
+    Respond respond_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+    LocalServer server_;
+};
+
+// A response that announces its length, or one that ends with the connection.
+std::string response(const std::string& status, const std::string& body, bool announced = true,
+                     const std::string& extra = "") {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\n" + extra +
+           (announced ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") + "Connection: close\r\n\r\n" +
+           body;
+}
+
 std::string pageEntry(const std::string& id, unsigned short port, const std::string& type = "page") {
     return R"({"id":")" + id + R"(","type":")" + type + R"(","title":"T","url":"about:blank","webSocketDebuggerUrl":"ws://127.0.0.1:)" +
            std::to_string(port) + "/devtools/page/" + id + R"("})";
@@ -303,7 +339,7 @@ std::string discoveryFailure(RecorderExecutor& executor, const std::string& endp
 TEST(CDPDiscovery, ListsOnlyPagesWithinItsBounds) {
     RecorderExecutor executor;
     std::string body;
-    RecordingHTTPServer server([&](const http::request<http::string_body>&) { return makeResponse(http::status::ok, body); });
+    RawHTTPServer server([&] { return response("200 OK", body); });
     const std::string endpoint = "http://localhost:" + std::to_string(server.port()) + "/";
     const auto port = server.port();
 
@@ -315,10 +351,10 @@ TEST(CDPDiscovery, ListsOnlyPagesWithinItsBounds) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].id, "A");
     EXPECT_EQ(pages[1], (CDPTarget{"D", "page", "", "about:blank", std::nullopt}));
-    const auto request = server.requests().at(0);
-    EXPECT_EQ(request.target(), "/json/list");
-    EXPECT_EQ(request[http::field::accept], "application/json");
-    EXPECT_EQ(request[http::field::host], "127.0.0.1:" + std::to_string(port));
+    const std::string head = PlatformKit::asciiLowercased(server.heads().at(0));
+    EXPECT_EQ(head.rfind("get /json/list http/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\naccept: application/json\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nhost: 127.0.0.1:" + std::to_string(port) + "\r\n"), std::string::npos) << head;
 
     std::string others = "[";
     for (int i = 0; i < 512; ++i)
@@ -338,32 +374,25 @@ TEST(CDPDiscovery, ListsOnlyPagesWithinItsBounds) {
     body = "[" + std::string(2'000'000 - 1, ' ') + "]";
     EXPECT_EQ(discoveryFailure(executor, endpoint), "Invalid or oversized CDP discovery response.");
 
-    const auto requests = server.requests().size();
+    const auto requests = server.heads().size();
     EXPECT_EQ(discoveryFailure(executor, "http://192.168.0.2:" + std::to_string(port)),
               "CDP requires an explicit loopback HTTP endpoint and port, without credentials, path, query or fragment.");
-    EXPECT_EQ(server.requests().size(), requests);
+    EXPECT_EQ(server.heads().size(), requests);
 }
 
 TEST(CDPDiscovery, FollowsNoRedirectAndBoundsAnUnannouncedBody) {
     RecorderExecutor executor;
-    RecordingHTTPServer target([](const http::request<http::string_body>&) { return makeResponse(http::status::ok, "[]"); });
-    RecordingHTTPServer redirecting([&](const http::request<http::string_body>&) {
-        auto response = makeResponse(http::status::found);
-        response.set(http::field::location, target.url("/json/list"));
-        return response;
+    RawHTTPServer target([] { return response("200 OK", "[]"); });
+    RawHTTPServer redirecting([&] {
+        return response("302 Found", "", true, "Location: http://127.0.0.1:" + std::to_string(target.port()) + "/json/list\r\n");
     });
     EXPECT_EQ(discoveryFailure(executor, "http://127.0.0.1:" + std::to_string(redirecting.port())),
               "Invalid or oversized CDP discovery response.");
-    EXPECT_EQ(target.requests().size(), 0u);
+    EXPECT_EQ(target.heads().size(), 0u);
 
     // A body whose length is not announced ends with the connection.
     std::atomic<std::size_t> size = 0;
-    LocalServer raw([&](tcp::socket& socket, std::stop_token) {
-        asio::streambuf request;
-        asio::read_until(socket, request, "\r\n\r\n");
-        const std::string body = "[" + std::string(size - 2, ' ') + "]";
-        asio::write(socket, asio::buffer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body));
-    });
+    RawHTTPServer raw([&] { return response("200 OK", "[" + std::string(size - 2, ' ') + "]", false); });
     const std::string endpoint = "http://127.0.0.1:" + std::to_string(raw.port());
     size = 2'000'000;
     EXPECT_EQ(discoveryFailure(executor, endpoint), "(no failure)");
