@@ -3,6 +3,8 @@
 // click target, a private area, an annotation's target.
 #include "DodedaZid/JSON/JSONValue.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,23 @@ struct FrameRect {
     // Grown (d < 0) or shrunk (d > 0) by d on every side; no clamping.
     FrameRect insetBy(double d) const { return FrameRect{x + d, y + d, width - 2 * d, height - 2 * d}; }
     double area() const { return width * height; }
+
+    // The bounding rectangle of points (anything with x and y); none for no points, and a
+    // rectangle of size 0 × 0 for one.
+    template <class Points>
+    static std::optional<FrameRect> bounding(const Points& points) {
+        auto it = std::begin(points);
+        if (it == std::end(points))
+            return std::nullopt;
+        double minX = it->x, maxX = it->x, minY = it->y, maxY = it->y;
+        for (; it != std::end(points); ++it) {
+            minX = std::min(minX, it->x);
+            maxX = std::max(maxX, it->x);
+            minY = std::min(minY, it->y);
+            maxY = std::max(maxY, it->y);
+        }
+        return FrameRect{minX, minY, maxX - minX, maxY - minY};
+    }
 
     // An object with the numbers "x", "y", "width" and "height", or an array whose number
     // elements (others skipped) are exactly four; anything else fails with

@@ -79,19 +79,6 @@ double stripHeight(const TakeFraming& facts) {
     return facts.pixelsPerPoint ? 40 * *facts.pixelsPerPoint : 80;
 }
 
-std::optional<FrameRect> bounding(const std::vector<TakeFraming::Point>& points) {
-    if (points.empty())
-        return std::nullopt;
-    double minX = points.front().x, maxX = minX, minY = points.front().y, maxY = minY;
-    for (const auto& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return FrameRect{minX, minY, maxX - minX, maxY - minY};
-}
-
 } // namespace
 
 double moment(const TakeFraming::Action& action) {
@@ -227,7 +214,7 @@ bool isSideChange(const FrameRect& part, const FrameRect& main, const TakeFramin
 std::vector<TakeFraming::Point> workPath(const TakeFraming::Action& action, const TakeFraming& facts) {
     const auto [start, end] = action.span();
     auto path = facts.cursorPath(start - 0.15, std::max(start, end));
-    const auto bounds = bounding(path);
+    const auto bounds = FrameRect::bounding(path);
     if (!bounds)
         return {};
     if (bounds->width > 0.5 * static_cast<double>(facts.width) ||
@@ -250,7 +237,7 @@ std::optional<FrameRect> workCore(const TakeFraming::Action& action, const TakeF
     const auto add = [&](const FrameRect& rect) { core = core ? core->united(rect) : rect; };
     for (const auto& opened : action.opened)
         add(opened.rect);
-    if (const auto b = bounding(workPath(action, facts))) {
+    if (const auto b = FrameRect::bounding(workPath(action, facts))) {
         const double c = facts.cursorSize.value_or(32);
         add(FrameRect{b->x - 0.25 * c, b->y - 0.25 * c, b->width + c, b->height + c});
     }

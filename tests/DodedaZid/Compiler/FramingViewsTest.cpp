@@ -112,6 +112,13 @@ TEST(FramingFollowPath, ChasesAMovingPointAndComesToRest) {
     EXPECT_GE(1400, paced.back().x + 0.12 * 960 - 1e-6);
 }
 
+TEST(FramingViews, BoundingRectangle) {
+    EXPECT_FALSE(FrameRect::bounding(std::vector<Point>{}));
+    EXPECT_EQ(FrameRect::bounding(std::vector<Point>{{5, 7}}), (FrameRect{5, 7, 0, 0}));
+    EXPECT_EQ(FrameRect::bounding(std::vector<Point>{{5, 7}, {-1, 9}, {3, 2}}), (FrameRect{-1, 2, 6, 7}));
+    EXPECT_EQ(JSONWriter::stringify(FrameRect{0.125, -0.125, 10, 10}.json()), "[0.13,-0.13,10,10]");
+}
+
 TEST(FramingFindings, SeverityAndCheck) {
     struct Case {
         std::string_view kind;
