@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -247,6 +248,35 @@ TEST(AppAudioExport, RefusesMalformedMapsAndKeepsTheRawSound) {
     // A map that is not an array of string-valued objects.
     writeMap(folder.path(), R"([{"scene":1}])");
     EXPECT_THROW(AppAudioCapture::exportSound(folder.path(), {}), RecordingError);
+}
+
+TEST(AppAudioExport, OutsideFilesThatAreNotPlainFiles) {
+    // An info file that is a FIFO or too large is no info file: nothing happens, and
+    // nothing waits for a writer.
+    {
+        const TemporaryFolder folder;
+        ASSERT_EQ(::mkfifo((folder.path() / "app-audio-capture.json").c_str(), 0600), 0);
+        EXPECT_EQ(AppAudioCapture::exportSound(folder.path(), {}), std::nullopt);
+    }
+    {
+        const TemporaryFolder folder;
+        PlatformKit::writeFileAtomically(folder.path() / "app-audio-capture.json", std::string(2 << 20, ' '), 0600);
+        EXPECT_EQ(AppAudioCapture::exportSound(folder.path(), {}), std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "app-audio.wav"));
+    }
+    // Raw samples that are a FIFO are read as none, without waiting for a writer.
+    {
+        const TemporaryFolder folder;
+        AppAudioCapture::Info info;
+        info.startHostNs = start;
+        writeInfo(folder.path(), info);
+        writeMap(folder.path(), R"([{"scene":"1","recordingStartNs":"0","exportStartNs":"0","durationNs":"10000000"}])");
+        ASSERT_EQ(::mkfifo((folder.path() / "app-audio.f32").c_str(), 0600), 0);
+        ASSERT_TRUE(AppAudioCapture::exportSound(folder.path(), {{start, start + 10 * ms, 0}}));
+        const auto samples = waveSamples(folder.path());
+        EXPECT_EQ(samples.size(), 480u);
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }));
+    }
 }
 
 } // namespace
