@@ -61,6 +61,8 @@ struct ScreenTarget {
     // The backdrop scaled to fill width × height pixels, centred and cropped; absent
     // without a backdrop.
     std::optional<PlatformKit::PixelPicture> backdropAt(int width, int height) const;
+    // The display's menu bar (its top-edge bar) clipped to the area; absent without one.
+    std::optional<RecordingCore::CoordinateRect> menuBar(const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst) const;
 };
 
 class CaptureTarget final : public VirtualInputTarget {
@@ -103,6 +105,18 @@ public:
     // The process that owns a point: the owner of the front window there (the element's
     // process when accessibility names one), the dock's process on the dock, else 0.
     static std::int32_t screenOwner(CaptureDesktop desktop, const RecordingCore::CursorPoint& point);
+    // The frame of a display's menu bar: a dock window along its top edge (within a point
+    // of its top-left corner) lower than 80 points; absent without one.
+    static std::optional<RecordingCore::CoordinateRect> menuBarFrame(
+        const PlatformKit::SystemDisplay& display, const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst,
+        const std::vector<PlatformKit::SystemDisplay>& displays);
+    // The pixel rectangle of a global rectangle within a screen take's frames at a scale.
+    std::optional<RecordingCore::CoordinateRect> screenStripPlacement(const RecordingCore::CoordinateRect& rect,
+                                                                      double scale) const;
+    // Just right of the front app's menu titles, when the front app is one of the take's.
+    std::optional<double> screenMenusEnd();
+    // The part of the area under the open menus of a screen take's apps.
+    std::optional<RecordingCore::CoordinateRect> screenOpenMenus();
 
     RecordingCore::ResolvedCaptureGeometry captureGeometry() const;
 

@@ -172,4 +172,82 @@ std::int32_t CaptureTarget::screenOwner(CaptureDesktop desktop, const CursorPoin
     return 0;
 }
 
+std::optional<CoordinateRect> CaptureTarget::menuBarFrame(const PlatformKit::SystemDisplay& display,
+                                                          const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst,
+                                                          const std::vector<PlatformKit::SystemDisplay>& displays) {
+    for (const auto& window : windowsFrontFirst) {
+        if (!window.viewable ||
+            windowLayer(window, displayFrameAt(displays, window.frame)) != WindowLayer::topEdgeDock)
+            continue;
+        const auto& f = window.frame;
+        if (std::abs(f.y - display.frame.y) < 1 && std::abs(f.x - display.frame.x) < 1 && f.height > 0 && f.height < 80)
+            return rectOf(f);
+    }
+    return std::nullopt;
+}
+
+std::optional<CoordinateRect> ScreenTarget::menuBar(const std::vector<PlatformKit::SystemWindow>& windowsFrontFirst) const {
+    const auto frame = CaptureTarget::menuBarFrame(display, windowsFrontFirst, {display});
+    if (!frame || !intersects(*frame, area))
+        return std::nullopt;
+    return intersection(*frame, area);
+}
+
+std::optional<CoordinateRect> CaptureTarget::screenStripPlacement(const CoordinateRect& rect, double scale) const {
+    if (!screen)
+        return std::nullopt;
+    const auto round = [](double v) { return std::round(v); };
+    return CoordinateRect{round(scale * (rect.x - screen->area.x)), round(scale * (rect.y - screen->area.y)),
+                          round(scale * rect.width), round(scale * rect.height)};
+}
+
+std::optional<double> CaptureTarget::screenMenusEnd() {
+    if (!screen)
+        return std::nullopt;
+    const auto front = PlatformKit::frontmostProcess(systemWindows());
+    if (!front || std::find(screen->processIDs.begin(), screen->processIDs.end(), *front) == screen->processIDs.end())
+        return std::nullopt;
+    const auto t = tree(*front);
+    if (!t)
+        return std::nullopt;
+    std::optional<double> end;
+    for (std::size_t i = 0; i < t->items().size(); ++i) {
+        if (t->role(i) != "AXMenuBar")
+            continue;
+        for (const auto child : t->childrenOf(t->item(i).reference))
+            if (const auto frame = elementRectangle(t->item(child).reference); frame && frame->height < 80)
+                end = std::max(end.value_or(frame->x + frame->width), frame->x + frame->width);
+        break;
+    }
+    if (!end)
+        return std::nullopt;
+    return *end + 6;
+}
+
+std::optional<CoordinateRect> CaptureTarget::screenOpenMenus() {
+    if (!screen || screen->desktop)
+        return std::nullopt;
+    const auto displays = systemDisplays();
+    std::optional<CoordinateRect> covered;
+    for (const auto& window : systemWindows()) {
+        if (!window.viewable || !window.processID ||
+            std::find(screen->processIDs.begin(), screen->processIDs.end(), *window.processID) == screen->processIDs.end() ||
+            windowLayer(window, displayFrameAt(displays, window.frame)) != WindowLayer::popup)
+            continue;
+        const auto bounds = rectOf(window.frame);
+        if (!intersects(bounds, screen->area))
+            continue;
+        const auto part = intersection(bounds, screen->area);
+        if (!covered) {
+            covered = part;
+            continue;
+        }
+        const double x = std::min(covered->x, part.x);
+        const double y = std::min(covered->y, part.y);
+        covered = CoordinateRect{x, y, std::max(covered->x + covered->width, part.x + part.width) - x,
+                                 std::max(covered->y + covered->height, part.y + part.height) - y};
+    }
+    return covered;
+}
+
 } // namespace RecordingKit

@@ -40,6 +40,12 @@ ScreenRect frameOf(WindowSystem& system, std::uint32_t number) {
     return window ? window->frame : ScreenRect{};
 }
 
+// A menu the app popped up: GTK keeps a small override-redirect window of its own off screen.
+bool isOpenMenu(const SystemWindow& w, pid_t pid) {
+    return w.overrideRedirect && w.viewable && w.processID == pid && w.frame.x >= 0 && w.frame.y >= 0 &&
+           w.frame.width > 20;
+}
+
 // The message of a RecordingError thrown by the call, or "" when it returns.
 template <class Call>
 std::string refusal(Call call) {
@@ -170,7 +176,7 @@ TEST_F(CaptureTargetDesktopTest, TheListedWindowResolvesAndItsRefusalsNameWhatCh
     std::optional<std::uint32_t> menu;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& w : system.windows())
-            if (w.overrideRedirect && w.viewable && w.processID == app->pid())
+            if (isOpenMenu(w, app->pid()))
                 menu = w.number;
         return menu.has_value();
     }));
@@ -259,7 +265,7 @@ TEST_F(CaptureTargetDesktopTest, PointsOnTheAppsMenuAndDialogReachThemAndPasswor
     std::optional<SystemWindow> menu;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& w : system.windows())
-            if (w.overrideRedirect && w.viewable && w.processID == app->pid())
+            if (isOpenMenu(w, app->pid()))
                 menu = w;
         return menu.has_value();
     }));
@@ -387,6 +393,28 @@ TEST_F(CaptureTargetDesktopTest, AScreenTakeFilmsItsAppsInItsAreaAndNamesWhoOwns
     EXPECT_EQ(avoid.back(), std::pair(CoordinateRect{0, 0, 1600, 900}, 1.0));
     EXPECT_EQ(avoid[0].second, 4);
 
+    // The menus of the app in front end where its menu bar's titles end; its open menu is
+    // the part of the area captured on its own.
+    EXPECT_EQ(target->screenStripPlacement({10.25, 0, 100, 24}, 2), (CoordinateRect{21, 0, 200, 48}));
+    EXPECT_FALSE(target->screenOpenMenus());
+    activate(window);
+    ASSERT_TRUE(waitUntil([&] { return PlatformKit::frontmostProcess(system.windows()) == app->pid(); }));
+    const auto menusEnd = target->screenMenusEnd();
+    ASSERT_TRUE(menusEnd);
+    EXPECT_GT(*menusEnd, 106);
+    EXPECT_LT(*menusEnd, 400);
+    command("menu");
+    ASSERT_EQ(lineAfter("popup"), "");
+    std::optional<ScreenRect> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& w : system.windows())
+            if (isOpenMenu(w, app->pid()))
+                menu = w.frame;
+        return menu.has_value();
+    }));
+    EXPECT_EQ(target->screenOpenMenus(), (CoordinateRect{menu->x, menu->y, menu->width, menu->height}));
+    command("menu-close");
+
     EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {1000, 200}), second->pid());
     EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {200, 200}), app->pid());
     EXPECT_EQ(CaptureTarget::screenOwner(desktopAccess, {850, 800}), 0);
@@ -448,6 +476,38 @@ TEST_F(CaptureTargetDesktopTest, ANativeDialogIsBroughtToTheFrontWithTheFocusAnd
     EXPECT_EQ(state.namedFiles, std::vector<std::string>{""});
     EXPECT_EQ(NativeDialogState::fromJSON(state.json(), "state"), state);
     EXPECT_FALSE(target->nativeDialogState(std::nullopt).json().objectValue()->has("named_files"));
+}
+
+TEST(ScreenMenuBarTest, TheMenuBarIsADockAlongTheDisplaysTopEdgeLowerThan80Points) {
+    const SystemDisplay display{1, "screen", true, {0, 0, 1920, 1080}, {0, 30, 1920, 1050}, 1920, 1080};
+    const auto dock = [](ScreenRect frame) {
+        SystemWindow w;
+        w.number = 9;
+        w.processID = 42;
+        w.viewable = true;
+        w.types = {"_NET_WM_WINDOW_TYPE_DOCK"};
+        w.frame = frame;
+        return w;
+    };
+    struct Case {
+        ScreenRect frame;
+        bool bar;
+    } cases[] = {
+        {{0, 0, 1920, 30}, true},
+        {{0.5, 0.5, 1920, 30}, true},
+        {{1, 0, 1920, 30}, false},
+        {{0, 0, 1920, 80}, false},
+        {{0, 1050, 1920, 30}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CaptureTarget::menuBarFrame(display, {dock(c.frame)}, {display}).has_value(), c.bar)
+            << c.frame.x << "," << c.frame.y << " " << c.frame.height;
+    ScreenTarget screen;
+    screen.display = display;
+    screen.area = {100, 10, 800, 600};
+    EXPECT_EQ(screen.menuBar({dock({0, 0, 1920, 30})}), (CoordinateRect{100, 10, 800, 20}));
+    screen.area = {100, 40, 800, 600};
+    EXPECT_FALSE(screen.menuBar({dock({0, 0, 1920, 30})}));
 }
 
 TEST_F(CaptureTargetDesktopTest, PreparationMakesAnEvenPictureAndTheWindowThatSize) {
