@@ -9,7 +9,11 @@
 #include "VudodUro/Timing/WordTimings.h"
 #include "VudodUro/VudodUroError.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -26,6 +30,13 @@ std::string toString(VoiceProviderID id);
 std::optional<VoiceProviderID> parseVoiceProviderID(std::string_view raw);
 // "ElevenLabs", "OpenAI", "Gemini", "Soniox", "Mac voice", "Kokoro", "Qwen".
 std::string displayName(VoiceProviderID id);
+// Every provider, in the order above.
+inline constexpr std::array<VoiceProviderID, 7> offeredProviders = {
+    VoiceProviderID::elevenLabs, VoiceProviderID::openAI, VoiceProviderID::gemini, VoiceProviderID::soniox,
+    VoiceProviderID::system,     VoiceProviderID::kokoro, VoiceProviderID::qwen};
+inline constexpr bool isOffered(VoiceProviderID) { return true; }
+// ElevenLabs, Soniox, the system voice and Kokoro time each word.
+bool givesWordTiming(VoiceProviderID id);
 
 struct KokoroVoiceSettings {
     double speed = 1.0;
@@ -41,6 +52,19 @@ struct QwenVoiceSettings {
 struct VoiceSettings {
     std::variant<ElevenLabsVoiceSettings, KokoroVoiceSettings, QwenVoiceSettings> value;
     VoiceProviderID provider() const;
+
+    // A provider's settings read from their JSON object: the defaults when it is not an
+    // object, none when the values are refused (or the provider's settings are not
+    // available in this build). Kokoro's "speed" lies in 0.5-2 (default 1), Qwen's
+    // "temperature" in 0.1-1.5 (default 0.9); of those a member of the wrong type counts
+    // as absent.
+    static std::optional<VoiceSettings> fromSoundJSON(VoiceProviderID provider, const JSValue& json);
+    // The settings as one JSON object, as the application stores them.
+    JSValue soundJSON() const;
+    // The fingerprint (64 hex digits) that tells takes made with other settings: the
+    // object with "provider" set, without style, speed and speaker boost for the
+    // "eleven_v4" models, which take none of them.
+    std::string soundKey() const;
     bool operator==(const VoiceSettings&) const = default;
 };
 
@@ -93,6 +117,35 @@ protected:
         throw VudodUroError::invalidRequest(displayName(id()) + " needs " + displayName(id()) + " voice settings, not " +
                                             displayName(request.settings.provider()) + " settings.");
     }
+};
+
+// Stands for an on-device provider when no host of on-device voices registered one: its
+// synthesis fails with "<provider> voices are made by the app's studio engine.".
+class UnavailableLocalProvider final : public VoiceProvider {
+public:
+    explicit UnavailableLocalProvider(VoiceProviderID id) : id_(id) {}
+    VoiceProviderID id() const override { return id_; }
+    SynthesizedSpeech synthesize(const SynthesisRequest& request, std::stop_token stop = {}) const override;
+
+private:
+    VoiceProviderID id_;
+};
+
+// Where a host that makes on-device voices (Kokoro, Qwen) plugs in its providers.
+class LocalProviderRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<const VoiceProvider>(VoiceProviderID)>;
+    static LocalProviderRegistry& shared();
+
+    // Installs the factory, replacing an earlier one; an empty function removes it.
+    void registerFactory(Factory factory);
+    // The factory's provider for the id; none without a factory or when it gives none.
+    // The factory runs outside the registry's lock.
+    std::shared_ptr<const VoiceProvider> provider(VoiceProviderID id) const;
+
+private:
+    mutable std::mutex lock_;
+    Factory factory_;
 };
 
 } // namespace VudodUro

@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -168,6 +169,21 @@ inline http::response<http::string_body> makeResponse(http::status status, std::
     response.set(http::field::content_type, contentType);
     response.body() = std::move(body);
     return response;
+}
+
+// Base64 with "=" padding, as services put audio into JSON answers.
+inline std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t group = (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) |
+                                    (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += alphabet[(group >> 18) & 63];
+        out += alphabet[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+    }
+    return out;
 }
 
 } // namespace WendlorinTests

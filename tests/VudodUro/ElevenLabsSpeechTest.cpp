@@ -19,20 +19,6 @@ using namespace WendlorinTests;
 
 const char* const secret = "sk_speech_key_0123456789abcdef";
 
-std::string base64(const Bytes& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t group = (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) |
-                                    (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += alphabet[(group >> 18) & 63];
-        out += alphabet[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return out;
-}
-
 SynthesisRequest request(std::string text = "Open the settings.", ElevenLabsVoiceSettings settings = {}) {
     SynthesisRequest r;
     r.text = std::move(text);
