@@ -249,8 +249,10 @@ TEST(PronunciationGlossaries, DocumentRules) {
         {R"({"name":"n","rules":[{"text":"a","alias":" "}]})", "Each rule needs text and alias."},
         {R"({"name":"n","rules":[{"text":"a","alias":"b","caseSensitive":"yes"}]})", "Rule caseSensitive must be true or false."},
     };
-    for (const auto& [json, message] : refusals)
-        EXPECT_EQ(invalid([&] { PronunciationGlossary::fromJSON(JSONParser::parse(json)); }), message) << json.substr(0, 60);
+    for (const auto& refusal : refusals) {
+        const std::string& json = refusal.first;
+        EXPECT_EQ(invalid([&] { PronunciationGlossary::fromJSON(JSONParser::parse(json)); }), refusal.second) << json.substr(0, 60);
+    }
 
     const std::vector<PronunciationDictionaryLocator> three = {{"a", std::nullopt, "One"}, {"b", "1", "Two"}, {"c", std::nullopt, std::nullopt}};
     const auto replaced = PronunciationGlossary::applyLocator(three, "One", "z", "");
