@@ -2,18 +2,30 @@
 // Sounds for the audio tests: sines, levels, the strength of one frequency, and files
 // made by the ffmpeg command.
 #include "tests/Support/ChildProcess.h"
+#include "VudodUro/VudodUroError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
 
 namespace VudodUroTests {
+
+// The message of the voice-side error the call throws, or "(no error)".
+inline std::string errorText(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const VudodUro::VudodUroError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
 
 inline std::vector<float> sine(double frequency, double rate, std::size_t count, double amplitude = 0.5) {
     std::vector<float> out(count);

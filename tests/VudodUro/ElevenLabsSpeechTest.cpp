@@ -28,15 +28,6 @@ SynthesisRequest request(std::string text = "Open the settings.", ElevenLabsVoic
     return r;
 }
 
-std::string invalid(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const VudodUroError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
-
 // The speech operation: answers every request with the response the test sets.
 class SpeechService {
 public:
@@ -75,7 +66,7 @@ TEST(ElevenLabsSettings, ReadingAndChecks) {
     };
     for (const auto& [json, message] : refusals) {
         const auto value = JSONParser::parse(json);
-        EXPECT_EQ(invalid([&] { ElevenLabsVoiceSettings::fromJSON(&value); }), message) << json;
+        EXPECT_EQ(VudodUroTests::errorText([&] { ElevenLabsVoiceSettings::fromJSON(&value); }), message) << json;
     }
     for (const double speed : {0.7, 1.2}) {
         ElevenLabsVoiceSettings edge;
@@ -84,10 +75,10 @@ TEST(ElevenLabsSettings, ReadingAndChecks) {
     }
     ElevenLabsVoiceSettings odd;
     odd.stability = std::nan("");
-    EXPECT_EQ(invalid([&] { odd.validate(); }), "Invalid ElevenLabs stability.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { odd.validate(); }), "Invalid ElevenLabs stability.");
     odd = {};
     odd.outputFormat = "ogg_1";
-    EXPECT_EQ(invalid([&] { odd.validate(); }), "Unsupported ElevenLabs output format ogg_1.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { odd.validate(); }), "Unsupported ElevenLabs output format ogg_1.");
 
     ElevenLabsVoiceSettings v4;
     v4.modelId = "eleven_v4";
@@ -129,11 +120,11 @@ TEST(ElevenLabsSpeechRequest, BodyAddressAndChecks) {
     longId.voiceId = std::string(160, 'v');
     EXPECT_NO_THROW(provider.makeRequest(longId, {}, key));
     longId.voiceId += "v";
-    EXPECT_EQ(invalid([&] { provider.makeRequest(longId, {}, key); }), "Choose an ElevenLabs voice ID.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { provider.makeRequest(longId, {}, key); }), "Choose an ElevenLabs voice ID.");
     longId.voiceId.clear();
     longId.text = "";
-    EXPECT_EQ(invalid([&] { provider.makeRequest(longId, {}, key); }), "Choose an ElevenLabs voice ID.");
-    EXPECT_EQ(invalid([&] { provider.makeRequest(request(" <voice lang='de'> </voice>\t"), {}, key); }),
+    EXPECT_EQ(VudodUroTests::errorText([&] { provider.makeRequest(longId, {}, key); }), "Choose an ElevenLabs voice ID.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { provider.makeRequest(request(" <voice lang='de'> </voice>\t"), {}, key); }),
               "Choose an included narration item with text.");
 }
 
@@ -156,8 +147,8 @@ TEST(ElevenLabsSpeechAnswer, ParsingTheAnswer) {
     for (const char* cost : {"abc", "", "inf"})
         EXPECT_FALSE(ElevenLabsProvider::parse(answer(R"({"audio_base64":""})", {{"character-cost", cost}})).reportedCredits);
     for (const char* bad : {R"({"audio_base64":"AA*="})", R"({"audio_base64":5})", R"([])"})
-        EXPECT_EQ(invalid([&] { ElevenLabsProvider::parse(answer(bad)); }), "Provider returned invalid or oversized audio.");
-    EXPECT_EQ(invalid([&] { ElevenLabsProvider::parse(answer("<html>")); }), "ElevenLabs returned a response that is not JSON.");
+        EXPECT_EQ(VudodUroTests::errorText([&] { ElevenLabsProvider::parse(answer(bad)); }), "Provider returned invalid or oversized audio.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { ElevenLabsProvider::parse(answer("<html>")); }), "ElevenLabs returned a response that is not JSON.");
 }
 
 TEST(ElevenLabsSpeech, SpeaksThroughTheLocalService) {
@@ -207,7 +198,7 @@ TEST(ElevenLabsSpeech, RefusalsAndWrongSettings) {
         return makeResponse(http::status::internal_server_error, std::string("boom ") + secret + std::string(5000, 'x'));
     };
     auto provider = service.provider();
-    const std::string message = invalid([&] { provider.synthesize(request()); });
+    const std::string message = VudodUroTests::errorText([&] { provider.synthesize(request()); });
     EXPECT_EQ(message.rfind("ElevenLabs 500: boom [redacted key]xxx", 0), 0u) << message.substr(0, 80);
     EXPECT_EQ(message.find(secret), std::string::npos);
     EXPECT_LT(message.size(), 1600u);
@@ -215,8 +206,8 @@ TEST(ElevenLabsSpeech, RefusalsAndWrongSettings) {
 
     SynthesisRequest kokoro = request();
     kokoro.settings = VoiceSettings{KokoroVoiceSettings{}};
-    EXPECT_EQ(invalid([&] { provider.synthesize(kokoro); }), "ElevenLabs needs ElevenLabs voice settings, not Kokoro settings.");
-    EXPECT_EQ(invalid([&] { service.provider("/", false).synthesize(request()); }),
+    EXPECT_EQ(VudodUroTests::errorText([&] { provider.synthesize(kokoro); }), "ElevenLabs needs ElevenLabs voice settings, not Kokoro settings.");
+    EXPECT_EQ(VudodUroTests::errorText([&] { service.provider("/", false).synthesize(request()); }),
               "Enter your ElevenLabs API key in the app's settings.");
     EXPECT_EQ(service.requests().size(), 1u);
 }
@@ -251,14 +242,14 @@ TEST(PronunciationGlossaries, DocumentRules) {
     };
     for (const auto& refusal : refusals) {
         const std::string& json = refusal.first;
-        EXPECT_EQ(invalid([&] { PronunciationGlossary::fromJSON(JSONParser::parse(json)); }), refusal.second) << json.substr(0, 60);
+        EXPECT_EQ(VudodUroTests::errorText([&] { PronunciationGlossary::fromJSON(JSONParser::parse(json)); }), refusal.second) << json.substr(0, 60);
     }
 
     const std::vector<PronunciationDictionaryLocator> three = {{"a", std::nullopt, "One"}, {"b", "1", "Two"}, {"c", std::nullopt, std::nullopt}};
     const auto replaced = PronunciationGlossary::applyLocator(three, "One", "z", "");
     EXPECT_EQ(replaced.back(), (PronunciationDictionaryLocator{"z", std::nullopt, "One"}));
     EXPECT_EQ(replaced.size(), 3u);
-    EXPECT_EQ(invalid([&] { PronunciationGlossary::applyLocator(three, "Four", "z", "v"); }),
+    EXPECT_EQ(VudodUroTests::errorText([&] { PronunciationGlossary::applyLocator(three, "Four", "z", "v"); }),
               "A tutorial can use at most three pronunciation dictionaries. Remove one from tutorial.json first.");
     EXPECT_EQ(jsonString(replaced.back().jsonValue()), R"({"id":"z","name":"One"})");
     EXPECT_EQ(PronunciationDictionaryLocator::fromJSON(JSONParser::parse(R"({"id":"","versionId":3})")),
@@ -278,11 +269,11 @@ TEST(ElevenLabsDictionaries, CreatedFromAGlossary) {
     EXPECT_EQ(provider.createDictionary(glossary).versionId, std::nullopt);
     for (const char* body : {R"({"id":""})", "nope", "[1]"}) {
         service.answer = [&](const auto&) { return makeResponse(http::status::ok, body); };
-        EXPECT_EQ(invalid([&] { provider.createDictionary(glossary); }),
+        EXPECT_EQ(VudodUroTests::errorText([&] { provider.createDictionary(glossary); }),
                   "ElevenLabs did not return a dictionary id. tutorial.json was not changed.");
     }
     service.answer = [](const auto&) { return makeResponse(http::status::bad_request, std::string(secret) + std::string(2000, 'y')); };
-    const std::string refused = invalid([&] { provider.createDictionary(glossary); });
+    const std::string refused = VudodUroTests::errorText([&] { provider.createDictionary(glossary); });
     EXPECT_EQ(refused.rfind("ElevenLabs 400: [redacted key]yyy", 0), 0u) << refused.substr(0, 60);
     EXPECT_LT(refused.size(), 1100u);
 }

@@ -27,15 +27,6 @@ namespace {
 
 using namespace WendlorinTests;
 
-std::string failure(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const VudodUroError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
-
 // Half a second of silence on both sides of the sentence, as engines deliver it.
 std::vector<float> padded(const std::vector<float>& speech) {
     std::vector<float> out(24000, 0.0f);
@@ -125,7 +116,7 @@ TEST(VoiceGenerator, ALocalVoiceIsTrimmedAndWordTimedWithoutCleanup) {
 
 TEST(VoiceGenerator, SettingsOfAnotherProviderSendNothing) {
     const SpeakingProvider openAI(VoiceProviderID::openAI);
-    EXPECT_EQ(failure([&] { VoiceGenerator{}.generate(request(VoiceSettings{ElevenLabsVoiceSettings{}}), openAI); }),
+    EXPECT_EQ(VudodUroTests::errorText([&] { VoiceGenerator{}.generate(request(VoiceSettings{ElevenLabsVoiceSettings{}}), openAI); }),
               "OpenAI needs OpenAI voice settings.");
     EXPECT_EQ(openAI.calls, 0);
 
@@ -134,7 +125,7 @@ TEST(VoiceGenerator, SettingsOfAnotherProviderSendNothing) {
         const auto provider = VoiceProviders::make(id, nullptr, nullptr);
         EXPECT_EQ(provider->id(), id);
         const VoiceSettings settings = *VoiceSettings::fromSoundJSON(id, JSValue());
-        EXPECT_EQ(failure([&] { VoiceGenerator{}.generate(request(settings), *provider); }),
+        EXPECT_EQ(VudodUroTests::errorText([&] { VoiceGenerator{}.generate(request(settings), *provider); }),
                   displayName(id) + " voices are made by the app's studio engine.");
     }
     // A stop asked for while the provider spoke drops its answer.
