@@ -5,6 +5,7 @@
 #include "DodedaZid/Project/ProjectFiles.h"
 #include "DodedaZid/Project/ProjectWriter.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/Hashing/SampledSHA256.h"
 #include "PlatformKit/Hashing/SHA256.h"
 #include "PlatformKit/System/SystemError.h"
 #include "PlatformKit/System/UserFolders.h"
@@ -97,20 +98,11 @@ std::string sha256(const std::string& file) {
     struct stat info {};
     if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw noSuchFile(file);
-    PlatformKit::SHA256Hasher hasher;
-    std::vector<char> buffer(1'048'576);
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw noSuchFile(file);
-        }
-        if (n == 0)
-            break;
-        hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    try {
+        return PlatformKit::sha256OfRest(fd.get(), file);
+    } catch (const PlatformKit::SystemError&) {
+        throw noSuchFile(file);
     }
-    return hasher.finishHex();
 }
 
 std::string resolved(const std::string& path) {

@@ -3,7 +3,7 @@
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "PlatformKit/Files/FileDescriptor.h"
-#include "PlatformKit/Hashing/SHA256.h"
+#include "PlatformKit/Hashing/SampledSHA256.h"
 #include "PlatformKit/System/SystemError.h"
 
 #include <algorithm>
@@ -17,26 +17,6 @@ namespace DodedaZid {
 
 namespace {
 
-constexpr std::int64_t window = 1'048'576;
-
-void hashWindow(int fd, std::int64_t offset, const std::string& path, PlatformKit::SHA256Hasher& hasher) {
-    std::vector<char> buffer(static_cast<std::size_t>(window));
-    std::int64_t filled = 0;
-    while (filled < window) {
-        const ssize_t n =
-            ::pread(fd, buffer.data() + filled, static_cast<std::size_t>(window - filled), offset + filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PlatformKit::SystemError("Could not read " + path, errno);
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    hasher.update(std::string_view(buffer.data(), static_cast<std::size_t>(filled)));
-}
-
 std::int64_t floorSecond(std::int64_t milliseconds) {
     return milliseconds >= 0 ? milliseconds / 1000 : -((-(milliseconds + 1)) / 1000) - 1;
 }
@@ -47,12 +27,7 @@ std::string sampledSHA256(const std::string& path, std::int64_t size) {
     PlatformKit::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen())
         throw StudioError("Cannot read " + path + ".");
-    PlatformKit::SHA256Hasher hasher;
-    hasher.update(std::to_string(size) + ":");
-    hashWindow(fd.get(), 0, path, hasher);
-    hashWindow(fd.get(), size < window ? 0 : size / 2 - window / 2, path, hasher);
-    hashWindow(fd.get(), std::max<std::int64_t>(0, size - window), path, hasher);
-    return hasher.finishHex();
+    return PlatformKit::sampledSHA256(fd.get(), size, path);
 }
 
 namespace RecordedIdentity {

@@ -134,12 +134,17 @@ void writeFileExclusively(const std::filesystem::path& path, std::string_view by
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    writeFileAtomically(path, bytes, mode, [&] { return "." + path.filename().string() + "." + randomSuffix() + ".tmp"; });
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                         const std::function<std::string()>& temporaryName) {
     const std::string step = "Could not write " + path.string();
     const auto folder = folderOf(path);
     std::filesystem::path temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+        temporary = folder / temporaryName();
         raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (raw < 0 && errno != EEXIST)
             throw SystemError(step, errno);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ FileDescriptor openRegularFile(const std::filesystem::path& path);
 // mode), fsync, rename and a fsync of the folder. The old file stays whole on a crash,
 // and a symbolic link at path is replaced, never followed.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0644);
+// The same with the temporary file's name (in path's folder) chosen by temporaryName, which
+// is asked again when a name is taken.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                         const std::function<std::string()>& temporaryName);
 
 // Creates path exclusively (never over an existing file or through a link) with mode,
 // writes bytes and syncs them. Throws SystemError with EEXIST when path exists.
