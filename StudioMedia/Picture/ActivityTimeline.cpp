@@ -50,13 +50,6 @@ bool validEventType(std::string_view type) {
     return std::all_of(type.begin() + 1, type.end(), [&](char c) { return alnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
-std::string scalarPrefix(const std::string& text, std::size_t count) {
-    std::size_t scalars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && scalars++ == count)
-            return text.substr(0, i);
-    return text;
-}
 
 const char* expectedInputKind(std::string_view tool) {
     if (tool == "click" || tool == "grab")
@@ -223,7 +216,7 @@ ActivityTimeline ActivityTimeline::fromDocument(const JSONValue& document) {
         }
 
         const std::string eventId = actionEventId(actionId);
-        timeline.events.push_back({eventId, static_cast<double>(*marker) / 1e9, "action", scalarPrefix(label, labelScalars), false});
+        timeline.events.push_back({eventId, static_cast<double>(*marker) / 1e9, "action", PythonString::prefix(label, labelScalars), false});
 
         Link link;
         link.actionId = actionId;
@@ -251,7 +244,7 @@ ActivityTimeline ActivityTimeline::fromDocument(const JSONValue& document) {
             const std::string prefix =
                 timedOut ? "Screen still changing when settling timed out after: " : "Screen settled after: ";
             timeline.events.push_back({settleId, static_cast<double>(settle) / 1e9, "state",
-                                       scalarPrefix(prefix + description, labelScalars), !timedOut});
+                                       PythonString::prefix(prefix + description, labelScalars), !timedOut});
             link.settleEventId = settleId;
             link.settledSeconds = static_cast<double>(settle) / 1e9;
             link.settleTimedOut = timedOut;

@@ -70,18 +70,6 @@ std::optional<Number> readNumber(std::string_view text) {
 
 double atLeastZero(double x) { return x > 0 ? x : 0; } // a NaN gives 0
 
-// The first count Unicode scalars of UTF-8 text.
-std::string scalarPrefix(const std::string& text, std::size_t count) {
-    std::size_t scalars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (scalars == count)
-                return text.substr(0, i);
-            ++scalars;
-        }
-    }
-    return text;
-}
 
 } // namespace
 
@@ -283,7 +271,7 @@ std::vector<ReadingSpan> reading(const std::vector<ActivityTimeline::Span>& span
         const double end = std::min(duration, span.end);
         if (span.tool != "recording_hold" || span.purpose.empty() || !(span.start < end))
             continue;
-        result.push_back({rounded(span.start), rounded(end), span.eventId, scalarPrefix(span.purpose, 500)});
+        result.push_back({rounded(span.start), rounded(end), span.eventId, PythonString::prefix(span.purpose, 500)});
     }
     return result;
 }

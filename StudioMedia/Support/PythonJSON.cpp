@@ -343,6 +343,14 @@ std::string strip(std::string_view text) {
     return std::string(text);
 }
 
+std::string prefix(const std::string& text, std::size_t count) {
+    std::size_t scalars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && scalars++ == count)
+            return text.substr(0, i);
+    return text;
+}
+
 } // namespace PythonString
 
 } // namespace StudioMedia

@@ -74,6 +74,9 @@ namespace PythonString {
 // The text without leading and trailing characters for which Python's str.isspace holds.
 std::string strip(std::string_view text);
 
+// The first count Unicode scalars of UTF-8 text (the whole text when it has fewer).
+std::string prefix(const std::string& text, std::size_t count);
+
 } // namespace PythonString
 
 } // namespace StudioMedia
