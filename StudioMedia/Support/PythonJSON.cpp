@@ -2,7 +2,9 @@
 
 #include "DodedaZid/JSON/JSNumbers.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +47,41 @@ const DodedaZid::JSONParser::Dialect dialect = {
     .refusesInfiniteNumbers = true,
     .keepsInsertionOrder = true,
 };
+
+bool equal(const JSONValue& a, const JSONValue& b) {
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case JSONValue::Kind::number: {
+        const auto i = a.exactIntegerValue();
+        const auto j = b.exactIntegerValue();
+        if (i || j)
+            return i == j;
+        const double x = *a.numberValue();
+        const double y = *b.numberValue();
+        return x == y || std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    }
+    case JSONValue::Kind::array: {
+        const auto& x = *a.arrayValue();
+        const auto& y = *b.arrayValue();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](const auto& u, const auto& v) {
+                   return equal(u, v);
+               });
+    }
+    case JSONValue::Kind::object: {
+        const auto& x = *a.objectValue();
+        const auto& y = *b.objectValue();
+        if (x.count() != y.count())
+            return false;
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if ((*i).first != (*j).first || !equal((*i).second, (*j).second))
+                return false;
+        return true;
+    }
+    default:
+        return a == b; // booleans, texts, null
+    }
+}
 
 JSONValue parse(std::string_view text) { return DodedaZid::JSONParser::parse(text, dialect); }
 

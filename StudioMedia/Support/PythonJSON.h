@@ -28,6 +28,11 @@ namespace PythonJSON {
 // containers, infinite numbers refused ("number out of range"), Python's key order.
 extern const DodedaZid::JSONParser::Dialect dialect;
 
+// Structural equality of the media JSON: an integer never equals a float, floats are equal
+// when numerically equal or of identical bits (so a NaN equals itself), texts compare
+// scalar by scalar, and objects compare member by member in order.
+bool equal(const JSONValue& a, const JSONValue& b);
+
 // One whole JSON text; throws JSONParseError.
 JSONValue parse(std::string_view text);
 JSONValue parse(std::span<const std::uint8_t> bytes);

@@ -122,6 +122,22 @@ TEST(PythonJSON, StringsAndEscapes) {
     EXPECT_EQ(PythonJSON::quoted("\b\t\n\f\r\"\\\x1F\x7F"), "\"\\b\\t\\n\\f\\r\\\"\\\\\\u001f\x7F\"");
 }
 
+TEST(PythonJSON, EqualityKeepsIntegersFloatsAndOrderApart) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        return PythonJSON::equal(PythonJSON::parse(a), PythonJSON::parse(b));
+    };
+    EXPECT_FALSE(same("1", "1.0"));
+    EXPECT_TRUE(same("1.0", "1e0"));
+    EXPECT_TRUE(same("0.0", "-0.0"));
+    EXPECT_TRUE(same("-0", "0"));
+    EXPECT_FALSE(same(R"({"a": 1, "b": 2})", R"({"b": 2, "a": 1})"));
+    EXPECT_TRUE(same(R"({"a": [1, {"x": null}], "b": "\u00e9"})", R"({"a": [1, {"x": null}], "b": "\u00e9"})"));
+    EXPECT_FALSE(same("[1, 2]", "[1, 2, 3]"));
+    EXPECT_FALSE(same("true", "1"));
+    EXPECT_TRUE(PythonJSON::equal(JSONValue(std::nan("")), JSONValue(std::nan(""))));
+    EXPECT_FALSE(PythonJSON::equal(JSONValue(std::nan("1")), JSONValue(-std::nan("1"))));
+}
+
 TEST(PythonFloat, ReprExamples) {
     const std::vector<std::pair<double, std::string>> cases = {
         {0.1 + 0.2, "0.30000000000000004"}, {-0.0, "-0.0"}, {0.0, "0.0"}, {1e22, "1e+22"},
