@@ -1,6 +1,7 @@
 #include "PlatformKit/X11/Clipboard.h"
 
 #include "PlatformKit/X11/X11WindowSystem.h"
+#include "PlatformKit/X11/XcbSupport.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -22,11 +23,8 @@ namespace PlatformKit {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::FreeDeleter;
+using Xcb::Reply;
 
 // What one read of the clipboard takes at most: a type's data, all types together, the
 // number of types, and the time the owner has to answer one request.
@@ -209,18 +207,8 @@ struct X11Clipboard::State {
 
 X11Clipboard::X11Clipboard(const std::string& displayName) : state_(std::make_shared<State>()) {
     State& s = *state_;
-    int screenNumber = 0;
-    const char* display = displayName.empty() ? nullptr : displayName.c_str();
-    s.owner = xcb_connect(display, &screenNumber);
-    s.reader = xcb_connect(display, nullptr);
-    if (!s.owner || xcb_connection_has_error(s.owner) || !s.reader || xcb_connection_has_error(s.reader))
-        throw X11Error("Cannot connect to the X server.");
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(s.owner));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        throw X11Error("The X server has no such screen.");
-    s.screen = screens.data;
+    std::tie(s.owner, s.screen) = Xcb::connect(displayName);
+    s.reader = Xcb::connect(displayName).first;
     const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(s.owner, &xcb_xfixes_id);
     if (!fixes || !fixes->present)
         throw X11Error("The X server has no XFIXES extension.");

@@ -1,6 +1,7 @@
 #include "PlatformKit/X11/InputEvents.h"
 
 #include "PlatformKit/X11/X11WindowSystem.h"
+#include "PlatformKit/X11/XcbSupport.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -16,11 +17,8 @@ namespace PlatformKit {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::FreeDeleter;
+using Xcb::Reply;
 
 } // namespace
 
@@ -61,16 +59,7 @@ struct X11InputListener::Connection {
 X11InputListener::X11InputListener(Handler handler, Failure failure, const std::string& displayName)
     : connection_(std::make_unique<Connection>()), handler_(std::move(handler)), failure_(std::move(failure)) {
     auto& c = *connection_;
-    int screenNumber = 0;
-    c.xcb = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
-    if (!c.xcb || xcb_connection_has_error(c.xcb))
-        throw X11Error("Cannot connect to the X server.");
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c.xcb));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        throw X11Error("The X server has no such screen.");
-    c.screen = screens.data;
+    std::tie(c.xcb, c.screen) = Xcb::connect(displayName);
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c.xcb, &xcb_input_id);
     if (!extension || !extension->present)
         throw X11Error("The X server has no XInput extension.");

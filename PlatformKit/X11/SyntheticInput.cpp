@@ -1,6 +1,7 @@
 #include "PlatformKit/X11/SyntheticInput.h"
 
 #include "PlatformKit/X11/X11WindowSystem.h"
+#include "PlatformKit/X11/XcbSupport.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -17,11 +18,8 @@ namespace PlatformKit {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::FreeDeleter;
+using Xcb::Reply;
 
 // _XKB_RULES_NAMES is five short words; anything longer is not read.
 constexpr std::uint32_t rulesNamesLimit = 1024;
@@ -65,16 +63,7 @@ struct X11SyntheticInput::Connection {
 };
 
 X11SyntheticInput::X11SyntheticInput(const std::string& displayName) : connection_(std::make_unique<Connection>()) {
-    int screenNumber = 0;
-    connection_->xcb = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
-    if (!connection_->xcb || xcb_connection_has_error(connection_->xcb))
-        throw X11Error("Cannot connect to the X server" + (displayName.empty() ? std::string() : " " + displayName) + ".");
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        throw X11Error("The X server has no screen " + std::to_string(screenNumber) + ".");
-    connection_->screen = screens.data;
+    std::tie(connection_->xcb, connection_->screen) = Xcb::connect(displayName);
     Reply<xcb_test_get_version_reply_t> version(
         xcb_test_get_version_reply(connection_->xcb, xcb_test_get_version(connection_->xcb, 2, 2), nullptr));
     if (!version)
@@ -195,8 +184,7 @@ std::optional<std::uint8_t> X11SyntheticInput::bindSpareKeycode(std::uint32_t ke
             bound[1] = keysym;
         connection_->setMapping(keycode, perCode, bound);
         connection_->bound.push_back(keycode);
-        Reply<xcb_get_input_focus_reply_t> roundTrip(
-            xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
+        Xcb::roundTrip(connection_->xcb);
         return keycode;
     }
     return std::nullopt;
@@ -212,14 +200,12 @@ void X11SyntheticInput::restoreSpareKeycodes() {
     for (xcb_keycode_t keycode : connection_->bound)
         connection_->setMapping(keycode, perCode, std::vector<xcb_keysym_t>(perCode, 0));
     connection_->bound.clear();
-    Reply<xcb_get_input_focus_reply_t> roundTrip(
-        xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
+    Xcb::roundTrip(connection_->xcb);
 }
 
 void X11SyntheticInput::sync() {
     std::lock_guard guard(connection_->lock);
-    Reply<xcb_get_input_focus_reply_t> roundTrip(
-        xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
+    Xcb::roundTrip(connection_->xcb);
 }
 
 } // namespace PlatformKit

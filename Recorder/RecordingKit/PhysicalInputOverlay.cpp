@@ -1,6 +1,7 @@
 #include "Recorder/RecordingKit/PhysicalInputOverlay.h"
 
 #include "PlatformKit/X11/X11WindowSystem.h"
+#include "PlatformKit/X11/XcbSupport.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <cairo-xcb.h>
@@ -113,14 +114,7 @@ PhysicalInputOverlay::PhysicalInputOverlay(RecordingCore::asio::any_io_executor 
                                            std::shared_ptr<PlatformKit::WindowSystem> windows)
     : executor_(std::move(executor)), windows_(std::move(windows)), window_(std::make_shared<Window>()) {
     Window& w = *window_;
-    int screenNumber = 0;
-    w.xcb = xcb_connect(nullptr, &screenNumber);
-    if (!w.xcb || xcb_connection_has_error(w.xcb))
-        throw PlatformKit::X11Error("Cannot connect to the X server.");
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(w.xcb));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    w.screen = screens.data;
+    std::tie(w.xcb, w.screen) = PlatformKit::Xcb::connect(std::string());
     for (auto depth = xcb_screen_allowed_depths_iterator(w.screen); depth.rem && !w.visual; xcb_depth_next(&depth))
         for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual))
             if (visual.data->visual_id == w.screen->root_visual) {
@@ -383,9 +377,7 @@ RecordingCore::Task<> PhysicalInputOverlay::request(std::string purpose, std::fu
         isAwaitingApproval_ = false;
         throw;
     }
-    countdownDeadline_.reset();
-    view_.countdownShown = false;
-    view_.waitShown = false;
+    stopCountdown();
     if (*decision_) {
         isAwaitingApproval_ = false;
         view_.heading = "Recorder is using the pointer";
@@ -404,11 +396,15 @@ RecordingCore::Task<> PhysicalInputOverlay::request(std::string purpose, std::fu
     throw RecordingError::interrupted("Physical pointer control cancelled before input.");
 }
 
+void PhysicalInputOverlay::stopCountdown() {
+    countdownDeadline_.reset();
+    view_.countdownShown = false;
+    view_.waitShown = false;
+}
+
 void PhysicalInputOverlay::primaryPressed() {
     if (isAwaitingApproval_) {
-        countdownDeadline_.reset();
-        view_.countdownShown = false;
-        view_.waitShown = false;
+        stopCountdown();
         decision_ = true;
         redraw();
         return;
@@ -418,9 +414,7 @@ void PhysicalInputOverlay::primaryPressed() {
 
 void PhysicalInputOverlay::cancelPressed() {
     if (isAwaitingApproval_) {
-        countdownDeadline_.reset();
-        view_.countdownShown = false;
-        view_.waitShown = false;
+        stopCountdown();
         decision_ = false;
         redraw();
         return;
@@ -437,9 +431,7 @@ void PhysicalInputOverlay::cancelPressed() {
 void PhysicalInputOverlay::waitPressed() {
     if (!isAwaitingApproval_)
         return;
-    countdownDeadline_.reset();
-    view_.countdownShown = false;
-    view_.waitShown = false;
+    stopCountdown();
     view_.detail = approvalPurpose_ + " Press Continue when ready.";
     redraw();
 }
@@ -447,9 +439,7 @@ void PhysicalInputOverlay::waitPressed() {
 void PhysicalInputOverlay::working(const std::string& heading, const std::string& detail,
                                    std::function<void()> onCancel, bool shows) {
     isAwaitingApproval_ = false;
-    countdownDeadline_.reset();
-    view_.countdownShown = false;
-    view_.waitShown = false;
+    stopCountdown();
     view_.heading = heading;
     view_.detail = detail;
     onCancel_ = std::move(onCancel);
@@ -471,9 +461,7 @@ void PhysicalInputOverlay::finish(const std::string& heading, const std::string&
     if (isAwaitingApproval_)
         decision_ = false;
     isAwaitingApproval_ = false;
-    countdownDeadline_.reset();
-    view_.countdownShown = false;
-    view_.waitShown = false;
+    stopCountdown();
     onCancel_ = nullptr;
     view_.heading = heading;
     view_.detail = detail;
@@ -496,9 +484,7 @@ void PhysicalInputOverlay::close() {
     if (isAwaitingApproval_)
         decision_ = false;
     isAwaitingApproval_ = false;
-    countdownDeadline_.reset();
-    view_.countdownShown = false;
-    view_.waitShown = false;
+    stopCountdown();
     onCancel_ = nullptr;
     hide();
 }

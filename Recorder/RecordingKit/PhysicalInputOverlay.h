@@ -71,6 +71,8 @@ public:
 
 private:
     struct Window;
+    // No countdown any more: the deadline is dropped, the countdown and Wait hidden.
+    void stopCountdown();
     void primaryPressed();
     void cancelPressed();
     void waitPressed();

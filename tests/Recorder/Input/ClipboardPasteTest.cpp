@@ -6,6 +6,8 @@
 #include "Recorder/RecordingKit/ClipboardPaste.h"
 #include "tests/Support/RecordingDesktop.h"
 
+#include "tests/Recorder/Input/InputTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace RecordingCore;
@@ -57,15 +59,6 @@ public:
         contents = {{{"UTF8_STRING", std::vector<std::uint8_t>(text.begin(), text.end())}}};
     }
 };
-
-std::string refusal(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RecordingError& error) {
-        return error.description();
-    }
-    return "accepted";
-}
 
 TEST(ClipboardPaste, TextLimitsCountCharactersAndRefuseNul) {
     const std::string message = "paste_text is 1 to 20000 characters without NUL. No input sent.";

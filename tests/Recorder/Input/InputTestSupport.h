@@ -98,6 +98,16 @@ private:
     RecordingCore::CoordinateRect frame_;
 };
 
+// The sentence of the RecordingError a call throws, else "accepted".
+inline std::string refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RecordingCore::RecordingError& error) {
+        return error.description();
+    }
+    return "accepted";
+}
+
 // The journal lines a controller wrote.
 struct Journal {
     std::vector<RecordingCore::JournalEvent> events;

@@ -5,21 +5,15 @@
 #include "Recorder/RecordingKit/MenuCommand.h"
 #include "Recorder/RecordingKit/VirtualKeys.h"
 
+#include "tests/Recorder/Input/InputTestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace RecordingCore;
 using namespace RecordingKit;
+using namespace WendlorinTests;
 
 namespace {
-
-std::string refusal(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RecordingError& error) {
-        return error.description();
-    }
-    return "accepted";
-}
 
 TEST(VirtualKeys, ModifierNamesAreTrimmedFoldedAndKeptOnce) {
     EXPECT_EQ(VirtualKeys::modifiers({" Cmd\n", "command", "SHIFT", "ctrl", "option", "alt"}),
