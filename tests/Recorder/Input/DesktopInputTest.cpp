@@ -355,9 +355,13 @@ TEST_F(DesktopInput, HeldFocusGoesToTheRecordedWindowWithoutRaisingItAndComesBac
     }
     ASSERT_TRUE(otherWindow);
     windows_->activate(*otherWindow);
-    for (int attempt = 0; attempt < 100 && windows_->focusedWindow() != otherWindow; ++attempt)
+    const auto otherInFront = [&] {
+        return windows_->focusedWindow() == otherWindow && windows_->activeWindow() == otherWindow &&
+               PlatformKit::frontmostProcess(windows_->windows()) == other->pid();
+    };
+    for (int attempt = 0; attempt < 150 && !otherInFront(); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(windows_->activeWindow(), otherWindow);
+    ASSERT_TRUE(otherInFront());
 
     auto take = target();
     FocusDevices devices{*input_, *windows_};
@@ -385,7 +389,7 @@ TEST_F(DesktopInput, HeldFocusGoesToTheRecordedWindowWithoutRaisingItAndComesBac
     EXPECT_EQ(windows_->focusedWindow(), window_->number) << "a hand-over gives nothing back";
 
     windows_->activate(*otherWindow);
-    for (int attempt = 0; attempt < 100 && windows_->focusedWindow() != otherWindow; ++attempt)
+    for (int attempt = 0; attempt < 150 && !otherInFront(); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     hold();
     ASSERT_TRUE(held());
