@@ -19,7 +19,7 @@ constexpr std::array<Names, 7> names = {{{VoiceProviderID::elevenLabs, "elevenla
                                          {VoiceProviderID::openAI, "openai", "OpenAI"},
                                          {VoiceProviderID::gemini, "gemini", "Gemini"},
                                          {VoiceProviderID::soniox, "soniox", "Soniox"},
-                                         {VoiceProviderID::system, "system", "Mac voice"},
+                                         {VoiceProviderID::system, "system", "System voice"},
                                          {VoiceProviderID::kokoro, "kokoro", "Kokoro"},
                                          {VoiceProviderID::qwen, "qwen", "Qwen"}}};
 

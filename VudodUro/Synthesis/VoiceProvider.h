@@ -28,7 +28,7 @@ enum class VoiceProviderID { elevenLabs, openAI, gemini, soniox, system, kokoro,
 // "elevenlabs", "openai", "gemini", "soniox", "system", "kokoro", "qwen".
 std::string toString(VoiceProviderID id);
 std::optional<VoiceProviderID> parseVoiceProviderID(std::string_view raw);
-// "ElevenLabs", "OpenAI", "Gemini", "Soniox", "Mac voice", "Kokoro", "Qwen".
+// "ElevenLabs", "OpenAI", "Gemini", "Soniox", "System voice", "Kokoro", "Qwen".
 std::string displayName(VoiceProviderID id);
 // Every provider, in the order above.
 inline constexpr std::array<VoiceProviderID, 7> offeredProviders = {

@@ -264,6 +264,8 @@ TEST(VoiceSettings, SoundKeysIgnoreOrderAndUnusedSettings) {
 TEST(VoiceProviderID, NamesAndTiming) {
     EXPECT_EQ(parseVoiceProviderID("elevenlabs"), VoiceProviderID::elevenLabs);
     EXPECT_EQ(parseVoiceProviderID("ElevenLabs"), std::nullopt);
+    // The system's own voices are named for what they are on this platform.
+    EXPECT_EQ(displayName(VoiceProviderID::system), "System voice");
     std::vector<std::string> timed;
     for (const auto id : offeredProviders) {
         EXPECT_EQ(parseVoiceProviderID(toString(id)), id);
