@@ -107,6 +107,8 @@ TEST(RecordingFrameWriter, ClockAndSizeChecksDamageTheTake) {
     Take take;
     take.writer.deliver(7, complete(picture(64, 48, {0, 0, 200})));
     take.writer.begin("a", "Scene");
+    // A frame period later, so that the cadence keeps it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
     take.writer.deliver(7, complete(picture(80, 48, {0, 0, 200})));
     try {
         take.writer.pause();
