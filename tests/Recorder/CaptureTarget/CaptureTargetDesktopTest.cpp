@@ -349,8 +349,10 @@ TEST_F(CaptureTargetDesktopTest, APhysicalActionHoldsTheRealInputLockAndChecksTh
     }()));
     system.moveResize(otherWindow, {bounds.x + 20, bounds.y + 20, 300, 200});
     system.activate(otherWindow);
+    // The window manager restacks before it names the new active window: wait for both.
     ASSERT_TRUE(waitUntil([&] { return frameOf(system, otherWindow).width == 300 &&
-                                       PlatformKit::frontmostProcess(system.windows()) == other->pid(); }));
+                                       PlatformKit::frontmostProcess(system.windows()) == other->pid() &&
+                                       !CaptureTarget::isFrontmost(desktopAccess, app->pid()); }));
     const auto covered = refusal([&] { target->validateInteractionPoint({bounds.x + 100, bounds.y + 100}); });
     EXPECT_EQ(covered, "Target lost foreground focus. Recording paused; no input was retargeted.");
 
