@@ -26,8 +26,13 @@ protected:
         overlay_.emplace(executor_->executor(), windows_);
     }
     void TearDown() override {
+        // The panel goes first, on the executor's thread, while the executor its window thread
+        // posts to is still there; then the executor.
+        executor_->run(TaskContext(), [this](TaskContext&) -> Task<void> {
+            overlay_.reset();
+            co_return;
+        });
         executor_.reset();
-        overlay_.reset();
     }
 
     View view() {

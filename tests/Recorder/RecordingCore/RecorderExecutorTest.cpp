@@ -36,8 +36,12 @@ TEST(RecorderExecutor, TasksInterleaveOnlyAtTheirAwaits) {
     RecorderExecutor executor;
     std::vector<std::string> log; // touched by tasks only, all on the executor thread
     std::atomic<int> offThread = 0;
+    std::atomic<bool> go = false;
     auto body = [&](std::string name) {
         return [&, name](TaskContext&) -> Task<void> {
+            // Both tasks are spawned before either begins its steps.
+            while (!go)
+                co_await yieldTurn();
             for (int step = 0; step < 3; ++step) {
                 if (!executor.onExecutorThread())
                     ++offThread;
@@ -53,6 +57,7 @@ TEST(RecorderExecutor, TasksInterleaveOnlyAtTheirAwaits) {
     };
     auto a = executor.spawn({"a"}, body("A"));
     auto b = executor.spawn({"b"}, body("B"));
+    go = true;
     a.wait();
     b.wait();
     EXPECT_EQ(offThread, 0);
@@ -60,9 +65,9 @@ TEST(RecorderExecutor, TasksInterleaveOnlyAtTheirAwaits) {
     for (std::size_t i = 0; i < log.size(); i += 2)
         EXPECT_EQ(log[i + 1], log[i].substr(0, 1) + " ends " + log[i].substr(log[i].size() - 1)) << i;
     // Both ran before either finished: their turns alternate at the awaits.
-    EXPECT_EQ(log[0].substr(0, 1), "A");
-    EXPECT_EQ(log[2].substr(0, 1), "B");
-    EXPECT_EQ(log[4].substr(0, 1), "A");
+    const std::string first = log[0].substr(0, 1);
+    EXPECT_NE(log[2].substr(0, 1), first);
+    EXPECT_EQ(log[4].substr(0, 1), first);
 }
 
 TEST(RecorderExecutor, CancellingAWaitGivesTheCancellationErrorAndRunsCleanUp) {
