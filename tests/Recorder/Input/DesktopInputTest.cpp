@@ -399,8 +399,12 @@ TEST_F(DesktopInput, HeldFocusGoesToTheRecordedWindowWithoutRaisingItAndComesBac
 
     // The recorded app in front: nothing is held.
     windows_->activate(window_->number);
-    for (int attempt = 0; attempt < 100 && windows_->activeWindow() != window_->number; ++attempt)
+    // The window manager names the active window and restacks in steps: wait for both.
+    for (int attempt = 0; attempt < 150 && (windows_->activeWindow() != window_->number ||
+                                            PlatformKit::frontmostProcess(windows_->windows()) != app_->pid());
+         ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(PlatformKit::frontmostProcess(windows_->windows()), app_->pid());
     hold();
     EXPECT_FALSE(held());
 }
