@@ -28,12 +28,7 @@ constexpr double referenceDate = 978307200;
 
 } // namespace
 
-std::optional<double> CaptureTarget::launchDate() const {
-    const auto seconds = ProcessStart::seconds(launchDate_);
-    if (!seconds)
-        return std::nullopt;
-    return *seconds - referenceDate;
-}
+std::optional<double> CaptureTarget::launchDate() const { return ProcessStart::referenceSeconds(launchDate_); }
 
 std::vector<CoordinateRect> CaptureTarget::displayBounds() const { return displayBounds(desktop_); }
 

@@ -67,6 +67,22 @@ std::optional<double> ProcessStart::seconds(std::uint64_t ticks) {
     return std::nullopt;
 }
 
+std::optional<double> ProcessStart::referenceSeconds(std::uint64_t ticks) {
+    // 2001-01-01T00:00:00Z in seconds since 1970.
+    constexpr double referenceDate = 978307200;
+    const auto since1970 = seconds(ticks);
+    if (!since1970)
+        return std::nullopt;
+    return *since1970 - referenceDate;
+}
+
+std::optional<double> ProcessStart::referenceDate(std::int32_t processID) {
+    const auto ticks = date(processID);
+    if (!ticks)
+        return std::nullopt;
+    return referenceSeconds(*ticks);
+}
+
 std::optional<PlatformKit::RunningApplication> RunningApps::find(
     std::string_view query, const std::vector<PlatformKit::RunningApplication>& running) {
     const std::string trimmed = PlatformKit::trimmingWhitespaceAndNewlines(query);

@@ -18,6 +18,11 @@ std::optional<std::uint64_t> date(std::int32_t processID);
 // A start time as seconds since 1970: the boot time plus the ticks; none when the boot
 // time cannot be read.
 std::optional<double> seconds(std::uint64_t ticks);
+// The same start as seconds since 2001-01-01T00:00:00Z, the form in which takes and
+// recovery tickets keep it. One computation, so that two readings compare exactly.
+std::optional<double> referenceSeconds(std::uint64_t ticks);
+// The start of a process in that form; none when it does not run or cannot be read.
+std::optional<double> referenceDate(std::int32_t processID);
 } // namespace ProcessStart
 
 namespace RunningApps {

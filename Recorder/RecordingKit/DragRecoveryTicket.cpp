@@ -1,0 +1,56 @@
+#include "Recorder/RecordingKit/DragRecoveryTicket.h"
+
+#include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/RecoveryTicketFiles.h"
+
+namespace RecordingKit {
+
+using namespace RecordingCore;
+namespace Files = RecoveryTicketFiles;
+
+void DragRecoveryTicket::ensureSafeDirectory() { Files::ensureSafeDirectory(); }
+
+void DragRecoveryTicket::write() const { Files::write(Files::ensureSafeDirectory() / Files::dragFile, json()); }
+
+void DragRecoveryTicket::clear() { Files::remove(Files::ensureSafeDirectory() / Files::dragFile); }
+
+bool DragRecoveryTicket::recover(bool manuallyCancelled) {
+    const auto path = Files::ensureSafeDirectory() / Files::dragFile;
+    if (!Files::exists(path))
+        return false;
+    const char* const bounds = "Invalid drag recovery ticket: require a bounded current-user-owned regular file.";
+    Files::checkBounds(path, bounds);
+    const auto ticket = fromJSON(Files::read(path, bounds), "held-drag.json");
+    if (!manuallyCancelled && Files::sameReceiver(ticket.processID, ticket.launchDate))
+        throw RecordingError::interrupted(
+            "A previous drag is unresolved in PID " + std::to_string(ticket.processID) +
+            ". Cancel/reset it in the app, then call recording_recover_drag with manually_cancelled=true. A blind "
+            "mouse-up could insert the element. No new take was started.");
+    clear();
+    return true;
+}
+
+DragRecoveryTicket DragRecoveryTicket::fromJSON(const JSONValue& json, const std::string& path) {
+    const RecordReader reader(json, path);
+    DragRecoveryTicket ticket;
+    ticket.processID = reader.requiredInt32("processID");
+    ticket.windowID = reader.requiredUInt32("windowID");
+    ticket.launchDate = reader.requiredDate("launchDate", DateForm::referenceSeconds);
+    ticket.recordingDirectory = reader.requiredString("recordingDirectory");
+    ticket.lease = reader.requiredRecord<DragLease>("lease");
+    ticket.focusLeaseID = reader.optionalString("focusLeaseID");
+    return ticket;
+}
+
+JSONValue DragRecoveryTicket::json() const {
+    RecordWriter writer;
+    writer.set("processID", jsonInteger(std::int64_t(processID)))
+        .set("windowID", jsonInteger(std::int64_t(windowID)))
+        .set("launchDate", jsonDate(launchDate, DateForm::referenceSeconds))
+        .set("recordingDirectory", recordingDirectory)
+        .set("lease", lease.json())
+        .setIfPresent("focusLeaseID", focusLeaseID);
+    return writer;
+}
+
+} // namespace RecordingKit
