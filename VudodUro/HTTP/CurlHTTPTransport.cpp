@@ -1,4 +1,5 @@
 #include "VudodUro/Cancellation.h"
+#include "VudodUro/HTTP/CurlSupport.h"
 #include "VudodUro/HTTP/HTTPTransport.h"
 #include "VudodUro/VudodUroError.h"
 
@@ -27,14 +28,6 @@ public:
     const char* name() const noexcept override { return "libcurl"; }
     std::string message(int code) const override { return curl_easy_strerror(static_cast<CURLcode>(code)); }
 };
-
-void initialiseCurl() {
-    static const bool initialised = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)initialised;
-}
 
 struct Origin {
     std::string scheme;
@@ -214,6 +207,14 @@ HTTPResponse performOnce(const HTTPRequest& request, std::stop_token stop, std::
 }
 
 } // namespace
+
+void initialiseCurl() {
+    static const bool initialised = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)initialised;
+}
 
 const std::error_category& curlCategory() {
     static const CurlCategory category;

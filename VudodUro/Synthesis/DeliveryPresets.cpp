@@ -20,6 +20,25 @@ std::vector<VoicePreset> presets(VoiceProviderID provider) {
                  "Eleven v4, ElevenLabs' most natural model. Every ElevenLabs sentence is made with it.", true,
                  VoiceSettings{settings}}};
     }
+    case VoiceProviderID::openAI:
+        return {{"calm", provider, "Calm tutorial narrator",
+                 "OpenAI Realtime with fixed direction for a calm, steady trainer's voice.", true,
+                 VoiceSettings{OpenAIVoiceSettings::make(std::string(OpenAIVoiceSettings::defaultModel),
+                                                         std::string(narratorDirection), 1.0)}}};
+    case VoiceProviderID::gemini:
+        return {{"calm", provider, "Calm tutorial narrator",
+                 "Gemini speech with fixed direction for a calm, steady trainer's voice.", true,
+                 VoiceSettings{GeminiVoiceSettings{std::string(GeminiVoiceSettings::defaultModel),
+                                                   std::string(narratorDirection), false}}}};
+    case VoiceProviderID::soniox:
+        return {{"natural", provider, "Natural pace", "Soniox TTS v2 at the voice's own pace, with exact word timing.",
+                 true, VoiceSettings{SonioxVoiceSettings{std::string(SonioxVoiceSettings::defaultModel), 1.0}}},
+                {"slower", provider, "Slower", slowerSummary, false,
+                 VoiceSettings{SonioxVoiceSettings{std::string(SonioxVoiceSettings::defaultModel), 0.9}}}};
+    case VoiceProviderID::system:
+        return {{"standard", provider, "Standard",
+                 "The system voice at its normal pace. Free and made on this computer, with no key.", true,
+                 VoiceSettings{SystemVoiceSettings{}}}};
     case VoiceProviderID::kokoro:
         return {{"natural", provider, "Natural pace",
                  "Kokoro at its own pace. Free and made on this computer, about twenty times faster than real time.",
@@ -30,9 +49,8 @@ std::vector<VoicePreset> presets(VoiceProviderID provider) {
                  "Qwen3-TTS with its own settings. Free and made on this computer; each sentence takes about as "
                  "long to make as to hear.",
                  true, VoiceSettings{QwenVoiceSettings{0.9}}}};
-    default:
-        return {};
     }
+    return {};
 }
 
 std::optional<VoicePreset> recommended(VoiceProviderID provider) {

@@ -31,8 +31,7 @@ inline constexpr std::string_view narratorDirection =
     "short natural pause after each sentence. Tone: clear, warm and even across every sentence; no dramatic "
     "emphasis, no excitement, no sales voice.";
 
-// The provider's presets, the recommended one first. Providers whose settings this build
-// does not carry have none.
+// The provider's presets, the recommended one first.
 std::vector<VoicePreset> presets(VoiceProviderID provider);
 std::optional<VoicePreset> recommended(VoiceProviderID provider);
 // The preset with exactly this id.

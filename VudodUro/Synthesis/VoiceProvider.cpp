@@ -41,18 +41,62 @@ bool givesWordTiming(VoiceProviderID id) {
            id == VoiceProviderID::kokoro;
 }
 
+std::optional<KeyProvider> keyProvider(VoiceProviderID id) {
+    switch (id) {
+    case VoiceProviderID::elevenLabs: return KeyProvider::elevenLabs;
+    case VoiceProviderID::openAI: return KeyProvider::openAI;
+    case VoiceProviderID::gemini: return KeyProvider::gemini;
+    case VoiceProviderID::soniox: return KeyProvider::soniox;
+    default: return std::nullopt;
+    }
+}
+
+const LocalVoiceModel* localModel(VoiceProviderID id) {
+    switch (id) {
+    case VoiceProviderID::kokoro: return &LocalVoiceModel::kokoro();
+    case VoiceProviderID::qwen: return &LocalVoiceModel::qwenBase();
+    default: return nullptr;
+    }
+}
+
 namespace {
 
-// The number under key when it is one, else the fallback; none when outside [low, high].
-std::optional<double> rangedNumber(const JSValue& json, const char* key, double fallback, double low, double high) {
-    const JSValue* member = json.isObject() ? json[key] : nullptr;
-    const double value = member && member->isNumber() ? *member->numberValue() : fallback;
-    if (!std::isfinite(value) || value < low || value > high)
+const JSValue* member(const JSValue& json, const char* key) { return json.isObject() ? json[key] : nullptr; }
+
+std::optional<double> numberMember(const JSValue& json, const char* key) {
+    const JSValue* found = member(json, key);
+    return found && found->isNumber() ? found->numberValue() : std::nullopt;
+}
+
+std::optional<std::string> textMember(const JSValue& json, const char* key) {
+    const JSValue* found = member(json, key);
+    return found && found->isString() ? std::optional<std::string>(*found->stringValue()) : std::nullopt;
+}
+
+JSValue optionalNumber(const std::optional<double>& value) { return value ? JSValue(*value) : JSValue(); }
+
+// The settings when validate() passes them.
+template <class S>
+std::optional<VoiceSettings> checked(S settings) {
+    try {
+        settings.validate();
+    } catch (const VudodUroError&) {
         return std::nullopt;
-    return value;
+    }
+    return VoiceSettings{std::move(settings)};
 }
 
 } // namespace
+
+void KokoroVoiceSettings::validate() const {
+    if (!(std::isfinite(speed) && speed >= 0.5 && speed <= 2.0))
+        throw VudodUroError::invalidRequest("Kokoro's speed must be between 0.5 and 2.");
+}
+
+void QwenVoiceSettings::validate() const {
+    if (!(std::isfinite(temperature) && temperature >= 0.1 && temperature <= 1.5))
+        throw VudodUroError::invalidRequest("Qwen's temperature must be between 0.1 and 1.5.");
+}
 
 std::optional<VoiceSettings> VoiceSettings::fromSoundJSON(VoiceProviderID provider, const JSValue& json) {
     switch (provider) {
@@ -62,17 +106,28 @@ std::optional<VoiceSettings> VoiceSettings::fromSoundJSON(VoiceProviderID provid
         } catch (const VudodUroError&) {
             return std::nullopt;
         }
-    case VoiceProviderID::kokoro:
-        if (const auto speed = rangedNumber(json, "speed", 1.0, 0.5, 2.0))
-            return VoiceSettings{KokoroVoiceSettings{*speed}};
-        return std::nullopt;
-    case VoiceProviderID::qwen:
-        if (const auto temperature = rangedNumber(json, "temperature", 0.9, 0.1, 1.5))
-            return VoiceSettings{QwenVoiceSettings{*temperature}};
-        return std::nullopt;
-    default:
-        return std::nullopt;
+    case VoiceProviderID::openAI:
+        return checked(OpenAIVoiceSettings::make(textMember(json, "model").value_or(std::string(OpenAIVoiceSettings::defaultModel)),
+                                                 textMember(json, "instructions"), numberMember(json, "speed")));
+    case VoiceProviderID::gemini:
+        return VoiceSettings{GeminiVoiceSettings{textMember(json, "model").value_or(std::string(GeminiVoiceSettings::defaultModel)),
+                                                 textMember(json, "style"), false}};
+    case VoiceProviderID::soniox:
+        return checked(SonioxVoiceSettings{textMember(json, "model").value_or(std::string(SonioxVoiceSettings::defaultModel)),
+                                           numberMember(json, "speed").value_or(1.0)});
+    case VoiceProviderID::system: {
+        SystemVoiceSettings settings;
+        if (const auto rate = numberMember(json, "rate")) {
+            if (!(std::isfinite(*rate) && *rate >= 0.0 && *rate <= 1.0))
+                return std::nullopt;
+            settings.rate = static_cast<float>(*rate);
+        }
+        return VoiceSettings{settings};
     }
+    case VoiceProviderID::kokoro: return checked(KokoroVoiceSettings{numberMember(json, "speed").value_or(1.0)});
+    case VoiceProviderID::qwen: return checked(QwenVoiceSettings{numberMember(json, "temperature").value_or(0.9)});
+    }
+    return std::nullopt;
 }
 
 JSValue VoiceSettings::soundJSON() const {
@@ -84,6 +139,18 @@ JSValue VoiceSettings::soundJSON() const {
         object.set("style", JSValue(eleven->style));
         object.set("speed", JSValue(eleven->speed));
         object.set("speakerBoost", JSValue(eleven->speakerBoost));
+    } else if (const auto* openAI = std::get_if<OpenAIVoiceSettings>(&value)) {
+        object.set("model", JSValue(openAI->model));
+        object.set("instructions", openAI->instructions ? JSValue(*openAI->instructions) : JSValue());
+        object.set("speed", optionalNumber(openAI->speed));
+    } else if (const auto* gemini = std::get_if<GeminiVoiceSettings>(&value)) {
+        object.set("model", JSValue(gemini->model));
+        object.set("style", gemini->style ? JSValue(*gemini->style) : JSValue());
+    } else if (const auto* soniox = std::get_if<SonioxVoiceSettings>(&value)) {
+        object.set("model", JSValue(soniox->model));
+        object.set("speed", JSValue(soniox->speed));
+    } else if (const auto* system = std::get_if<SystemVoiceSettings>(&value)) {
+        object.set("rate", system->rate ? JSValue(static_cast<double>(*system->rate)) : JSValue());
     } else if (const auto* kokoro = std::get_if<KokoroVoiceSettings>(&value)) {
         object.set("speed", JSValue(kokoro->speed));
     } else if (const auto* qwen = std::get_if<QwenVoiceSettings>(&value)) {
@@ -125,12 +192,6 @@ std::shared_ptr<const VoiceProvider> LocalProviderRegistry::provider(VoiceProvid
     return factory ? factory(id) : nullptr;
 }
 
-VoiceProviderID VoiceSettings::provider() const {
-    switch (value.index()) {
-    case 0: return VoiceProviderID::elevenLabs;
-    case 1: return VoiceProviderID::kokoro;
-    default: return VoiceProviderID::qwen;
-    }
-}
+VoiceProviderID VoiceSettings::provider() const { return static_cast<VoiceProviderID>(value.index()); }
 
 } // namespace VudodUro

@@ -4,7 +4,10 @@
 // client implements.
 #include "VudodUro/Audio/EncodedAudio.h"
 #include "VudodUro/JSON/JSValue.h"
+#include "VudodUro/Keys/KeyProvider.h"
 #include "VudodUro/Synthesis/ElevenLabsVoiceSettings.h"
+#include "VudodUro/Synthesis/LocalVoiceModel.h"
+#include "VudodUro/Synthesis/SpeechVoiceSettings.h"
 #include "VudodUro/Synthesis/Pronunciation.h"
 #include "VudodUro/Timing/WordTimings.h"
 #include "VudodUro/VudodUroError.h"
@@ -37,29 +40,41 @@ inline constexpr std::array<VoiceProviderID, 7> offeredProviders = {
 inline constexpr bool isOffered(VoiceProviderID) { return true; }
 // ElevenLabs, Soniox, the system voice and Kokoro time each word.
 bool givesWordTiming(VoiceProviderID id);
+// The service whose API key the provider uses; none for the system voice, Kokoro and Qwen.
+std::optional<KeyProvider> keyProvider(VoiceProviderID id);
+// The on-device model the provider needs: Kokoro's for kokoro, the Qwen base model for
+// qwen; none for the others.
+const LocalVoiceModel* localModel(VoiceProviderID id);
 
 struct KokoroVoiceSettings {
     double speed = 1.0;
+    // Throws invalidRequest "Kokoro's speed must be between 0.5 and 2.".
+    void validate() const;
     bool operator==(const KokoroVoiceSettings&) const = default;
 };
 
 struct QwenVoiceSettings {
     double temperature = 0.9;
+    // Throws invalidRequest "Qwen's temperature must be between 0.1 and 1.5.".
+    void validate() const;
     bool operator==(const QwenVoiceSettings&) const = default;
 };
 
 // One provider's settings.
 struct VoiceSettings {
-    std::variant<ElevenLabsVoiceSettings, KokoroVoiceSettings, QwenVoiceSettings> value;
+    // One alternative per provider, in the order of VoiceProviderID.
+    std::variant<ElevenLabsVoiceSettings, OpenAIVoiceSettings, GeminiVoiceSettings, SonioxVoiceSettings,
+                 SystemVoiceSettings, KokoroVoiceSettings, QwenVoiceSettings>
+        value;
     VoiceProviderID provider() const;
 
-    // A provider's settings read from their JSON object: the defaults when it is not an
-    // object, none when the values are refused (or the provider's settings are not
-    // available in this build). Kokoro's "speed" lies in 0.5-2 (default 1), Qwen's
-    // "temperature" in 0.1-1.5 (default 0.9); of those a member of the wrong type counts
-    // as absent.
+    // A provider's settings read from their JSON object: the provider's defaults when it
+    // is not an object; none when the values are refused. Except for ElevenLabs, a member
+    // of the wrong type counts as absent. Older OpenAI speech models are carried forward.
     static std::optional<VoiceSettings> fromSoundJSON(VoiceProviderID provider, const JSValue& json);
-    // The settings as one JSON object, as the application stores them.
+    // The settings as one JSON object, as the application stores them; absent optional
+    // values are null members. The ElevenLabs output format, Gemini's store and the system
+    // voice's language, pitch and volume are not written.
     JSValue soundJSON() const;
     // The fingerprint (64 hex digits) that tells takes made with other settings: the
     // object with "provider" set, without style, speed and speaker boost for the
