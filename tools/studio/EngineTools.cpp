@@ -1,4 +1,5 @@
 #include "tools/studio/DocumentTools.h"
+#include "tools/studio/MediaTools.h"
 #include "tools/studio/ProjectTools.h"
 #include "tools/studio/ToolCatalog.h"
 
@@ -9,6 +10,7 @@ const ToolCatalog& engineTools() {
         ToolCatalog tools;
         addProjectTools(tools);
         addDocumentTools(tools);
+        addMediaTools(tools);
         return tools;
     }();
     return catalog;

@@ -3,6 +3,7 @@
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/Hashing/SHA256.h"
 #include "tests/Support/ChildProcess.h"
 #include "tools/studio/MCPServer.h"
 #include "tools/studio/ToolCatalog.h"
@@ -127,7 +128,8 @@ TEST_F(StudioCommand, ToolsListsTheOfferedToolsWithTheirSchemas) {
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"studio_validate", "studio_init_tutorial", "studio_enable_quality",
-                                        "studio_update_document", "studio_follow_source"}));
+                                        "studio_update_document", "studio_follow_source",
+                                        "studio_analyze_picture"}));
     // Anything else after "tools" is a failure with its text on the error stream.
     const auto wrong = ChildProcess::run({STUDIO_PATH, "tools", "extra"});
     EXPECT_GE(wrong.status, 2);
@@ -350,7 +352,7 @@ TEST_F(StudioCommand, MCPServesInitializeListAndCallOverAPipe) {
     server.write("{\"jsonrpc\":\"2.0\",\"id\":\"list\",\"method\":\"tools/list\"}\n");
     const auto listed = parse(server.readLine());
     EXPECT_EQ(*listed["id"], JSONValue("list"));
-    EXPECT_EQ(listed["result"]->operator[]("tools")->arrayValue()->size(), 5u);
+    EXPECT_EQ(listed["result"]->operator[]("tools")->arrayValue()->size(), 6u);
 
     server.write(
         stringify(JSONValue::object(
@@ -516,6 +518,96 @@ TEST_F(StudioCommand, MCPEndsCleanlyOnTerminate) {
     ::kill(server.pid(), SIGTERM);
     const auto ended = server.finish();
     EXPECT_EQ(ended.status, 0);
+}
+
+// The picture analysis of an imported take and of a clip take: written with its counts, then
+// current with nothing written, refused once the movie changed, and written again when forced.
+TEST_F(StudioCommand, AnalyzePictureKeepsSidecarsCurrent) {
+    const auto folder = makeTutorial("pictures");
+    const fs::path root = folder;
+    const auto movie = home.path() / "movie.mov";
+    const auto made = ChildProcess::run(
+        {WENDLORIN_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+         "color=c=white:s=320x180:r=10[bg];color=c=black:s=20x20:r=10[box];[bg][box]overlay=x='10+n*5':y=20", "-t",
+         "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", movie.string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string movieBytes = PlatformKit::readFile(movie);
+    const std::string activity = R"({"schemaVersion": 1, "timebase": "exported_video", "video": "tutorial.mov",
+      "durationNanoseconds": 1000000000, "entries": []})";
+    const auto write = [&](const std::string& path, const std::string& bytes) {
+        fs::create_directories((root / path).parent_path());
+        PlatformKit::writeFileAtomically(root / path, bytes);
+    };
+    const std::string take = "scenes/open-report/takes/t1";
+    write(take + ".json", R"({"status": "complete", "path": ")" + take + R"(/tutorial.mov"})");
+    write(take + "/tutorial.mov", movieBytes);
+    write(take + "/activity.json", activity);
+    write(take + "/adapter-import.json",
+          R"({"sceneId": "open-report", "takeId": "t1", "packageHashes": {"activity.json": ")" +
+              PlatformKit::sha256Hex(activity) + R"(", "tutorial.mov": ")" + PlatformKit::sha256Hex(movieBytes) +
+              R"("}})");
+    write("clips/demo.mov", movieBytes);
+    write("clips.json", R"({"clips": [{"file": "clips/demo.mov"}]})");
+    write("scenes/open-report/takes/c1.json", R"({"status": "complete", "path": "clips/demo.mov"})");
+
+    const auto one = [&](const std::string& takeId, bool force = false) {
+        return JSONValue::object({{"tutorial", folder}, {"scene", "open-report"}, {"take", takeId}, {"force", force}});
+    };
+    const auto sidecar = root / (take + "/tutorial.mov.picture-analysis.json");
+    const auto first = value("studio_analyze_picture", one("t1"));
+    const auto& result = (*first["results"]->arrayValue())[0];
+    EXPECT_EQ(*result["status"], JSONValue("written"));
+    EXPECT_EQ(*result["sidecar"], JSONValue(take + "/tutorial.mov.picture-analysis.json"));
+    EXPECT_TRUE(result["counts"]->operator[]("static")->isNumber());
+    EXPECT_EQ(*first["message"], JSONValue("Picture analysis: 1 written, 0 current, 0 skipped, 0 failed."));
+    const std::string written = PlatformKit::readFile(sidecar);
+
+    const auto again = value("studio_analyze_picture", one("t1"));
+    EXPECT_EQ(*(*again["results"]->arrayValue())[0]["status"], JSONValue("current"));
+    EXPECT_FALSE((*again["results"]->arrayValue())[0]["counts"]);
+    EXPECT_EQ(PlatformKit::readFile(sidecar), written);
+
+    const auto clip = value("studio_analyze_picture", one("c1"));
+    EXPECT_EQ(*(*clip["results"]->arrayValue())[0]["status"], JSONValue("written"));
+    EXPECT_TRUE(fs::exists(root / "clips/demo.mov.picture-analysis.json"));
+
+    // Forced: a new analysis whose only difference is its creation time.
+    value("studio_analyze_picture", one("t1", true));
+    auto before = parse(written), after = parse(PlatformKit::readFile(sidecar));
+    EXPECT_NE(*before["createdAt"], *after["createdAt"]);
+    before.objectValue()->set("createdAt", JSONValue(""));
+    after.objectValue()->set("createdAt", JSONValue(""));
+    EXPECT_EQ(before, after);
+
+    // A changed movie byte: the take call fails; over the whole project (and over MCP) it is
+    // that take's failed result.
+    std::string changed = movieBytes;
+    changed[changed.size() / 2] ^= 1;
+    write(take + "/tutorial.mov", changed);
+    const auto refused = decode("studio_analyze_picture", call("studio_analyze_picture", one("t1")));
+    EXPECT_EQ(refused.kind, ToolAnswer::Kind::failed);
+    EXPECT_NE(refused.message.find("Selected movie changed since immutable import"), std::string::npos);
+
+    ChildProcess server({STUDIO_PATH, "mcp", "--recorder", "/usr/bin/true"});
+    server.write(stringify(JSONValue::object(
+                     {{"jsonrpc", "2.0"},
+                      {"id", 1},
+                      {"method", "tools/call"},
+                      {"params", JSONValue::object({{"name", "studio_analyze_picture"},
+                                                    {"arguments", JSONValue::object({{"tutorial", folder},
+                                                                                     {"scene", "open-report"},
+                                                                                     {"allTakes", true}})}})}})) +
+                 "\n");
+    const auto called = parse(server.readLine());
+    const auto& content = *(*called["result"])["structuredContent"];
+    EXPECT_EQ(*content["ok"], JSONValue(false));
+    const auto& results = *content["value"]->operator[]("results")->arrayValue();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(*results[0]["takeId"], JSONValue("c1"));
+    EXPECT_EQ(*results[0]["status"], JSONValue("current"));
+    EXPECT_EQ(*results[1]["status"], JSONValue("failed"));
+    EXPECT_EQ(*results[1]["detail"], JSONValue("Selected movie changed since immutable import"));
+    EXPECT_EQ(server.finish().status, 0);
 }
 
 } // namespace
