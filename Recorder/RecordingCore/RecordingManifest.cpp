@@ -66,7 +66,7 @@ RecordingManifest RecordingManifest::fromJSON(const JSONValue& json, const std::
     manifest.checkpoints = reader.optionalRecord<RecordingCheckpoints>("checkpoints");
     manifest.selectedVideoDurationNanoseconds = reader.optionalInt64("selectedVideoDurationNanoseconds");
     manifest.inputBackend = reader.optionalWord<TutorialInputBackendKind>("inputBackend", parseTutorialInputBackendKind);
-    manifest.cdp = reader.optionalObject("cdp");
+    manifest.cdp = reader.optionalRecord<CDPSessionStatus>("cdp");
     if (const JSONValue* handoff = reader.member("nativeDialog"))
         manifest.nativeDialog = NativeDialogHandoff::fromJSON(*handoff, reader.pathOf("nativeDialog"), DateForm::iso8601);
     manifest.handoffBlockedCheckpointIDs = reader.optionalStrings("handoffBlockedCheckpointIDs");

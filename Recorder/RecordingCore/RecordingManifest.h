@@ -5,6 +5,7 @@
 // recorder that have no type here yet (capture transform, browser, background
 // input, pointer start) are carried whole as the JSON objects their writers made.
 #include "Recorder/RecordingCore/AppAudioTimeline.h"
+#include "Recorder/RecordingCore/CDP/CDPSessionStatus.h"
 #include "Recorder/RecordingCore/CaptureGeometry.h"
 #include "Recorder/RecordingCore/CaptureHealth.h"
 #include "Recorder/RecordingCore/CaptureWords.h"
@@ -67,7 +68,7 @@ public:
     std::optional<RecordingCheckpoints> checkpoints;
     std::optional<std::int64_t> selectedVideoDurationNanoseconds;
     std::optional<TutorialInputBackendKind> inputBackend;
-    std::optional<JSONObject> cdp;
+    std::optional<CDPSessionStatus> cdp;
     std::optional<NativeDialogHandoff> nativeDialog;
     std::optional<std::vector<std::string>> handoffBlockedCheckpointIDs;
     std::optional<BackgroundRoutingReport> backgroundRouting;

@@ -226,9 +226,9 @@ TEST(RecordingManifest, AFieldMadeAbsentLeavesTheFile) {
 
 TEST(RecordingManifest, NumbersBeyondTheDoublesAreRefusedAlsoInObjectsCarriedWhole) {
     // The parser reads them as infinities, which the manifest could not be written with
-    // again, even inside an object it carries whole such as "cdp".
+    // again, even inside an object it carries whole such as "backgroundConfiguration".
     std::string text = encodePretty(manifest().json());
-    text.insert(text.rfind('}'), R"(, "cdp" : {"scene" : 5.5e2222})");
+    text.insert(text.rfind('}'), R"(, "backgroundConfiguration" : {"scene" : 5.5e2222})");
     try {
         RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json");
         ADD_FAILURE() << "read " << text;
@@ -236,6 +236,6 @@ TEST(RecordingManifest, NumbersBeyondTheDoublesAreRefusedAlsoInObjectsCarriedWho
         EXPECT_EQ(error.description(), "manifest.json: a number is beyond the range of doubles.");
     }
     text.replace(text.find("5.5e2222"), 8, "5.5e22");
-    EXPECT_EQ(*RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json").cdp,
+    EXPECT_EQ(*RecordingManifest::fromJSON(parseRecordText(text, "manifest.json"), "manifest.json").backgroundConfiguration,
               (JSONObject{{"scene", 5.5e22}}));
 }
