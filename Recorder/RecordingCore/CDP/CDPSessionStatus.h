@@ -27,7 +27,7 @@ struct CDPSessionStatus {
     static constexpr std::string_view suspended = "suspended";
     static constexpr std::string_view nativeDialogSuspended = "native_dialog_suspended";
     // What protocol acknowledgements say about the recorded application: nothing.
-    static constexpr std::string_view notInferred = "not_inferred_from_protocol_acknowledgement";
+    static constexpr std::string_view applicationEffectsWord = "not_inferred_from_protocol_acknowledgement";
 
     std::string targetID;
     std::string endpoint;
@@ -51,7 +51,7 @@ struct CDPSessionStatus {
     std::optional<std::string> firstTargetID;
     std::optional<std::int64_t> tabChanges;
 
-    std::string_view applicationEffects() const { return notInferred; }
+    std::string_view applicationEffects() const { return applicationEffectsWord; }
 
     // Every key but "applicationEffects", which always holds its constant.
     static CDPSessionStatus fromJSON(const JSONValue& json, const std::string& path);
