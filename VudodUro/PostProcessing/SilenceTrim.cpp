@@ -7,6 +7,18 @@ namespace VudodUro {
 
 namespace VoicedRange {
 
+bool isQuiet(std::span<const float> samples) {
+    if (samples.empty())
+        return true;
+    double peak = 0, sum = 0;
+    for (const float sample : samples) {
+        const double v = sample;
+        peak = std::max(peak, std::abs(v));
+        sum += v * v;
+    }
+    return peak < quietPeak && std::sqrt(sum / static_cast<double>(samples.size())) < quietRMS;
+}
+
 std::pair<std::int64_t, std::int64_t> measure(std::span<const float> samples, std::int64_t before, std::int64_t after) {
     const auto count = static_cast<std::int64_t>(samples.size());
     if (count == 0)
@@ -16,13 +28,7 @@ std::pair<std::int64_t, std::int64_t> measure(std::span<const float> samples, st
     voiced.reserve(static_cast<std::size_t>(frames));
     for (std::int64_t f = 0; f < frames; ++f) {
         const std::int64_t from = f * frameSamples, to = std::min(count, from + frameSamples);
-        double peak = 0, sum = 0;
-        for (std::int64_t i = from; i < to; ++i) {
-            const double v = samples[i];
-            peak = std::max(peak, std::abs(v));
-            sum += v * v;
-        }
-        voiced.push_back(peak >= quietPeak || std::sqrt(sum / static_cast<double>(to - from)) >= quietRMS);
+        voiced.push_back(!isQuiet(samples.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))));
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
     for (std::int64_t f = 0; f < frames; ++f) {

@@ -22,6 +22,10 @@ inline constexpr std::int64_t joinFrames = 10;
 inline constexpr std::int64_t leadMarginSamples = 2400;
 inline constexpr std::int64_t tailMarginSamples = 4800;
 
+// Whether a stretch of samples is below both the peak and the RMS level of voice (an
+// empty stretch is).
+bool isQuiet(std::span<const float> samples);
+
 // (start, end), end exclusive: the voiced part widened by the margins; the whole take when
 // no run of voice is long enough to count.
 std::pair<std::int64_t, std::int64_t> measure(std::span<const float> samples, std::int64_t before, std::int64_t after);

@@ -6,6 +6,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <cmath>
+#include <string_view>
 
 namespace VudodUro::ESpeak {
 
@@ -99,7 +100,8 @@ std::vector<Voice> voices() {
     const espeak_VOICE** listed = espeak_ListVoices(nullptr);
     for (; listed && *listed; ++listed) {
         const espeak_VOICE& voice = **listed;
-        if (!voice.identifier || !voice.name)
+        // MBROLA voices need the separate mbrola program and its voice databases.
+        if (!voice.identifier || !voice.name || std::string_view(voice.identifier).starts_with("mb/"))
             continue;
         found.push_back({voice.identifier, voice.name, tagOf(voice.languages)});
     }

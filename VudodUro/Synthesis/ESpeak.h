@@ -21,7 +21,8 @@ struct Voice {
     std::string language;
 };
 
-// Every installed voice, read afresh; empty when eSpeak cannot start.
+// Every installed voice that eSpeak speaks itself (not the MBROLA ones), read afresh;
+// empty when eSpeak cannot start.
 std::vector<Voice> voices();
 
 struct Prosody {

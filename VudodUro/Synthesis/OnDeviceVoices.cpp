@@ -3,7 +3,12 @@
 #include "VudodUro/Synthesis/NarrationMarkup.h"
 #include "VudodUro/Synthesis/VoiceSample.h"
 
+#include "PlatformKit/Text/UTF16.h"
+
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace VudodUro {
 
@@ -91,5 +96,82 @@ std::string sampleText(std::string_view language) {
 }
 
 } // namespace QwenVoices
+
+namespace LocalVoiceTiming {
+
+namespace {
+
+// Letters as the platform's letter set has them: general categories L* and M*.
+bool isLetter(char32_t scalar) {
+    const auto category = u_charType(static_cast<UChar32>(scalar));
+    return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & (U_GC_L_MASK | U_GC_M_MASK)) != 0 && category != U_UNASSIGNED;
+}
+
+std::vector<char32_t> scalars(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t at = 0; at < text.size();)
+        out.push_back(PlatformKit::decodeUTF8(text, at));
+    return out;
+}
+
+std::string utf8(const std::vector<char32_t>& text, std::size_t from, std::size_t to) {
+    std::string out;
+    for (std::size_t i = from; i < to; ++i)
+        PlatformKit::appendUTF8(out, text[i]);
+    return out;
+}
+
+} // namespace
+
+std::vector<WordTiming> words(std::string_view original, const RewrittenText& rewritten,
+                              const std::vector<TokenStart>& starts, std::span<const float> samples, double sampleRate) {
+    std::vector<SpeechMarker> markers;
+    for (const auto& start : starts) {
+        const double frame = std::round(sampleRate * start.seconds);
+        markers.push_back({frame < 0 ? 0 : static_cast<std::int64_t>(frame), start.location, 0});
+    }
+    return SystemVoiceTiming::words(original, rewritten, markers, samples, sampleRate);
+}
+
+std::vector<SystemVoiceTiming::Token> tokens(std::string_view text) { return SystemVoiceTiming::tokenRanges(text); }
+
+std::vector<PronunciationRule> hyphenRules(std::string_view text) {
+    std::vector<PronunciationRule> rules;
+    std::vector<std::string> seen;
+    for (const auto& token : SystemVoiceTiming::tokenRanges(text)) {
+        const auto word = scalars(token.text);
+        std::size_t from = 0, to = word.size();
+        while (from < to && !isLetter(word[from]))
+            ++from;
+        while (to > from && !isLetter(word[to - 1]))
+            --to;
+        if (std::find(word.begin() + static_cast<std::ptrdiff_t>(from), word.begin() + static_cast<std::ptrdiff_t>(to), U'-') ==
+            word.begin() + static_cast<std::ptrdiff_t>(to))
+            continue;
+        const std::string trimmed = utf8(word, from, to);
+        if (std::find(seen.begin(), seen.end(), trimmed) != seen.end())
+            continue;
+        bool usable = true;
+        bool pieceEmpty = true;
+        for (std::size_t i = from; i < to && usable; ++i) {
+            if (word[i] == U'-') {
+                usable = !pieceEmpty;
+                pieceEmpty = true;
+            } else {
+                usable = isLetter(word[i]);
+                pieceEmpty = false;
+            }
+        }
+        if (!usable || pieceEmpty)
+            continue;
+        std::string alias = trimmed;
+        std::replace(alias.begin(), alias.end(), '-', ' ');
+        rules.push_back({trimmed, alias, true, true});
+        seen.push_back(trimmed);
+    }
+    return rules;
+}
+
+} // namespace LocalVoiceTiming
 
 } // namespace VudodUro

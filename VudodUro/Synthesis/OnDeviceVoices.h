@@ -4,6 +4,7 @@
 // descriptions they are designed from and the sentence a Qwen voice is tried with.
 #include "VudodUro/Synthesis/NarrationVoice.h"
 #include "VudodUro/Synthesis/QwenVoices.h"
+#include "VudodUro/Synthesis/SystemVoiceTiming.h"
 
 #include <optional>
 #include <string>
@@ -51,5 +52,26 @@ std::optional<BuiltIn> builtIn(std::string_view id);
 std::string sampleText(std::string_view language);
 
 } // namespace QwenVoices
+
+// Word timings of the on-device models, which report when each token of the spoken text
+// starts.
+namespace LocalVoiceTiming {
+
+struct TokenStart {
+    // UTF-16 offset in the spoken text.
+    std::int64_t location = 0;
+    double seconds = 0;
+};
+
+// Each start becomes a word mark at its sample (nearest, halves away from zero; never
+// below 0), then the marks become word timings as the system voices' do.
+std::vector<WordTiming> words(std::string_view original, const RewrittenText& rewritten,
+                              const std::vector<TokenStart>& starts, std::span<const float> samples, double sampleRate);
+std::vector<SystemVoiceTiming::Token> tokens(std::string_view text);
+// A rule per distinct hyphenated word (letters only around the hyphens, punctuation at
+// its ends left out) that speaks it with spaces for hyphens, in order of appearance.
+std::vector<PronunciationRule> hyphenRules(std::string_view text);
+
+} // namespace LocalVoiceTiming
 
 } // namespace VudodUro

@@ -5,6 +5,7 @@
 #include "VudodUro/JSON/Fingerprint.h"
 #include "VudodUro/PostProcessing/SilenceTrim.h"
 #include "VudodUro/Synthesis/ElevenLabsProvider.h"
+#include "VudodUro/Synthesis/SystemVoiceProvider.h"
 #include "VudodUro/Timing/WordTimings.h"
 #include "VudodUro/VudodUroError.h"
 
@@ -134,6 +135,7 @@ std::shared_ptr<const VoiceProvider> make(VoiceProviderID id, std::shared_ptr<co
     case VoiceProviderID::elevenLabs:
         return std::make_shared<ElevenLabsProvider>(std::move(keys), std::move(transport),
                                                     ElevenLabsProvider::defaultBaseURL, 240);
+    case VoiceProviderID::system: return std::make_shared<SystemVoiceProvider>(120);
     case VoiceProviderID::kokoro:
     case VoiceProviderID::qwen:
         if (auto local = LocalProviderRegistry::shared().provider(id))
