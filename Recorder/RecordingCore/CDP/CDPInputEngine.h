@@ -1,0 +1,263 @@
+#pragma once
+// The object that drives one bound browser page of a browser take over the debugging
+// protocol. It checks that the page it talks to is still exactly the page that was
+// discovered and filmed, maps window points to the page's CSS pixels, sends paced input as
+// protocol commands, journals every input it hands to the page, follows the page loads and
+// tabs its input starts, and undoes every page-side setting it made when the take ends.
+//
+// Everything runs on the recorder's executor and the engine holds no lock: its operations
+// interleave only at their co_awaits. Each concern lives in its own source file,
+// CDPInputEngine+<Concern>.cpp; the object, readiness, metrics, journal lines and the
+// input dispatch sequence are in CDPInputEngine.cpp.
+#include "Recorder/RecordingCore/CDP/CDPBridgeDescriptor.h"
+#include "Recorder/RecordingCore/CDP/CDPConfiguration.h"
+#include "Recorder/RecordingCore/CDP/CDPKeys.h"
+#include "Recorder/RecordingCore/CDP/CDPPageChange.h"
+#include "Recorder/RecordingCore/CDP/CDPSessionStatus.h"
+#include "Recorder/RecordingCore/CDP/CDPTabConnector.h"
+#include "Recorder/RecordingCore/CDP/CDPTransport.h"
+#include "Recorder/RecordingCore/CDP/CDPViewportMapping.h"
+#include "Recorder/RecordingCore/CursorGeometry.h"
+#include "Recorder/RecordingCore/JournalEvent.h"
+#include "Recorder/RecordingCore/TutorialPacing.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace RecordingCore {
+
+class CDPInputEngine {
+public:
+    // The capture-target check run before every page action; throws when the filmed window
+    // no longer qualifies for input.
+    using Validate = std::function<void()>;
+    // Appends one line to the take's journal.
+    using Record = std::function<void(const JournalEvent&)>;
+    // Waits whole milliseconds; TaskCancelled when the task is cancelled.
+    using Sleep = std::function<Task<void>(std::int64_t)>;
+    // The take's source clock, in nanoseconds.
+    using Now = std::function<std::int64_t()>;
+    // Run before every command that changes the page; its failure refuses the command.
+    using BeforeMutation = std::function<void()>;
+    using WillDispatch = std::function<void(const std::string& kind)>;
+    using CaretSampled = std::function<void(const CoordinateRect&, std::int64_t nanoseconds)>;
+    // Confirms that the filmed window shows the page whose PNG is given.
+    using ConfirmShown = std::function<Task<void>(std::vector<std::uint8_t> png)>;
+    // How far the filmed window's picture is from the page's PNG.
+    using PictureDistance = std::function<Task<double>(std::vector<std::uint8_t> png)>;
+
+    static constexpr std::int64_t defaultPageLoadTimeoutMilliseconds = 15000;
+    static constexpr std::size_t maximumScreenshotBytes = 24'000'000;
+    // The page script that reads the window's size, zoom, visual viewport, address, ready
+    // state and scroll position; the capture target measures the viewport with it too.
+    static const std::string metricsExpression;
+
+    // Sends nothing. The engine owns the transport.
+    CDPInputEngine(CDPConfiguration configuration, std::unique_ptr<CDPTransport> transport, double windowX, double windowY,
+                   TutorialPacing pacing, Validate validate, Record record, Now now, BeforeMutation beforeMutation,
+                   Sleep sleep);
+    CDPInputEngine(const CDPInputEngine&) = delete;
+    CDPInputEngine& operator=(const CDPInputEngine&) = delete;
+
+    // ---- Binding and releasing the page (CDPInputEngine+Binding.cpp) ----
+    // Binds the page once, before any action; a failed opening records its failure,
+    // closes the engine and rethrows.
+    Task<void> open();
+    // Releases held input, undoes the page settings, removes bindings and the page guard and
+    // closes the transport: the first clean-up problem, else the failure, else none. Never fails.
+    Task<std::optional<std::string>> close();
+
+    // ---- Readiness, metrics and the journal (CDPInputEngine.cpp) ----
+    // The gate of every page action; cleanup input skips the page-change and capture checks.
+    Task<void> requireReady(bool cleanup);
+    // Whether a global point lies inside the bound viewport (its CSS point), sending nothing.
+    CursorPoint preflightPoint(const CursorPoint& point) const;
+    // Readiness and a fresh metrics check before an action.
+    Task<void> prepareAction();
+    // The page-metrics object of a transport (the engine's own when none is given).
+    Task<CDPJSON> metrics(CDPTransport* on = nullptr);
+    // Compares a metrics object with the binding; throws RecordingError interrupted.
+    void validateMetrics(const CDPJSON& metrics) const;
+    // Writes one journal line.
+    void emit(const std::string& kind, std::optional<std::int64_t> button = std::nullopt,
+              std::optional<std::string> details = std::nullopt);
+    // The page's own picture as PNG bytes.
+    Task<std::vector<std::uint8_t>> screenshot();
+    void snapshot();
+    void setShape(std::optional<CursorShape> shape);
+    void restoreCheckpointCursor(const CursorPoint& point, CursorShape shape);
+
+    // ---- Event drain and status (CDPInputEngine+Events.cpp) ----
+    // Drains and handles the pending protocol events; throws interrupted with the failure
+    // when one is recorded.
+    void checkEvents();
+    CDPSessionStatus status() const;
+
+    // ---- Page guard (CDPInputEngine+LinkGuard.cpp) ----
+    Task<void> installLinkGuard(CDPTransport& on);
+    Task<void> removeLinkGuard(CDPTransport& from);
+
+    // ---- Release of owned input (CDPInputEngine+Release.cpp) ----
+    // One mouse event through the dispatch sequence.
+    Task<void> mouse(std::string type, CursorPoint point, std::optional<std::int64_t> button, std::int64_t count,
+                     bool cleanup);
+    // One key event through the dispatch sequence, without the keyboard check that a
+    // key-down of new input passes first (key() does that, then calls this).
+    Task<void> keyEvent(CDPKey key, bool down, std::vector<std::string> commands,
+                        std::optional<std::int64_t> overrideMask, bool cleanup);
+    // Releases every button and key the engine holds: none when all was released, else the
+    // clean-up failure. Never fails.
+    Task<std::optional<std::string>> releaseOwnedInputs();
+
+    // ---- Tabs (CDPInputEngine+Tabs.cpp) ----
+    Task<void> noteOpenTabs();
+    void noteNewTab(const std::string& to);
+
+    // ---- Fixed texts of page changes (CDPInputEngine+PageChangeTexts.cpp) ----
+    static std::string pageLoadedDetails(const CDPPageChange& change);
+    static std::string loadedDuringDragMessage(const std::string& to);
+    static std::string newTabMessage(const std::string& to);
+    static std::string zoomChangedMessage(const std::string& to, std::optional<double> now, std::optional<double> take);
+
+    // ---- Derived state ----
+    std::optional<double> devicePixelRatio() const { return initialDevicePixelRatio_; }
+    bool hasOwnedInput() const { return mouseButton_.has_value() || !keys_.empty() || cleanupFailure_.has_value(); }
+    bool hasStagedButton() const { return staged_ && mouseButton_.has_value(); }
+    bool setupEffectsPossible() const { return focusSetupAttempted_ || dragSetupAttempted_; }
+    bool followsNewTabs() const { return configuration_.followNewTabs() && tabs_.has_value(); }
+    bool newTabPending() const { return newTab_.has_value(); }
+    bool canLeaveTab() const { return followsNewTabs() && !tabTrail_.empty(); }
+    bool tabChangeFollowed() const { return followedPageChange_ && followedPageChange_->tab; }
+    bool pageMoved() const { return pageLoad_.has_value() || newTab_.has_value() || tabGone_; }
+
+    // ---- Plain getters ----
+    const CDPConfiguration& configuration() const { return configuration_; }
+    CDPTransport& transport() { return *transport_; }
+    const CursorPoint& position() const { return position_; }
+    const std::optional<CDPViewportMapping>& mapping() const { return mapping_; }
+    CursorShape shape() const { return shape_; }
+    std::uint64_t emittedEventCount() const { return emittedEventCount_; }
+    std::uint64_t acknowledgedCommands() const { return acknowledgedCommands_; }
+    const std::optional<std::string>& failure() const { return failure_; }
+    const std::optional<std::string>& cleanupFailure() const { return cleanupFailure_; }
+    bool focusEmulationAcknowledged() const { return focusEmulationAcknowledged_; }
+    const std::string& boundURL() const { return boundURL_; }
+    std::int64_t pageLoads() const { return pageLoads_; }
+    const std::string& targetID() const { return targetID_; }
+    std::int64_t tabChanges() const { return tabChanges_; }
+    bool suspendedForNativeDialog() const { return suspendedForNativeDialog_; }
+    CDPAppEventsState appEvents() const { return appEvents_; }
+    const std::optional<std::string>& appEventsFailure() const { return appEventsFailure_; }
+    const std::optional<CDPBridgeDescriptor>& bridge() const { return bridge_; }
+    bool opened() const { return opened_; }
+    const std::optional<CDPPendingPageLoad>& pageLoad() const { return pageLoad_; }
+    const std::optional<CDPPendingNewTab>& newTab() const { return newTab_; }
+    bool tabGone() const { return tabGone_; }
+    const std::vector<CDPTabPlace>& tabTrail() const { return tabTrail_; }
+    const std::set<std::string>& knownTabs() const { return knownTabs_; }
+    const std::optional<std::int64_t>& mouseButton() const { return mouseButton_; }
+    const std::vector<CDPKey>& keys() const { return keys_; }
+    std::int64_t modifierMask() const { return modifierMask_; }
+    const std::optional<CDPJSON>& dragData() const { return dragData_; }
+    std::uint64_t sequence() const { return sequence_; }
+
+    // ---- Getters and setters ----
+    const TutorialPacing& pacing() const { return pacing_; }
+    void setPacing(TutorialPacing pacing) { pacing_ = std::move(pacing); }
+    void setWillDispatch(WillDispatch hook) { willDispatch_ = std::move(hook); }
+    void setCaretSampled(CaretSampled hook) { caretSampled_ = std::move(hook); }
+    std::int64_t pageLoadTimeoutMilliseconds() const { return pageLoadTimeoutMilliseconds_; }
+    void setPageLoadTimeoutMilliseconds(std::int64_t milliseconds) { pageLoadTimeoutMilliseconds_ = milliseconds; }
+    const std::optional<CDPTabConnector>& tabs() const { return tabs_; }
+    void setTabs(std::optional<CDPTabConnector> tabs) { tabs_ = std::move(tabs); }
+    void setConfirmShown(ConfirmShown hook) { confirmShown_ = std::move(hook); }
+    void setPictureDistance(PictureDistance hook) { pictureDistance_ = std::move(hook); }
+
+private:
+    // The input dispatch sequence of one command: readiness, the mutation check, the
+    // dispatch hook, the hand-off, the journal lines, the command itself, the acknowledgement
+    // and the event drain. A send failure records the failure; a lost clean-up records
+    // cleanupFailure. A timeout of its own (lastingMilliseconds + 5000) when given.
+    // Coroutine arguments are taken by value: a caller's temporaries end before the await.
+    Task<CDPJSON> dispatchInput(std::string method, JSONObject params, std::string kind,
+                                std::optional<std::int64_t> button, bool cleanup, std::function<void()> onHandoff,
+                                std::function<void()> onSent, std::function<void()> onAcknowledged,
+                                std::optional<std::int64_t> timeoutMilliseconds = std::nullopt);
+    // Sets cleanupFailure when input the engine owns may remain after a failure, else clears it.
+    void noteCleanupAfterFailure();
+    // " (" + the shown address + ")", or nothing for an empty address.
+    static std::string place(const std::string& address);
+    static std::string openedDuringDragMessage(const std::string& to);
+
+    // Fields, in the order of the engine's record.
+    const CDPConfiguration configuration_;
+    std::unique_ptr<CDPTransport> transport_;
+    const double windowX_;
+    const double windowY_;
+    const Validate validate_;
+    const Record record_;
+    const Sleep sleep_;
+    const Now now_;
+    const BeforeMutation beforeMutation_;
+    TutorialPacing pacing_;
+    WillDispatch willDispatch_;
+    CaretSampled caretSampled_;
+    CursorPoint position_;
+    std::optional<double> initialDevicePixelRatio_;
+    std::optional<CDPViewportMapping> mapping_;
+    CursorShape shape_ = CursorShape::arrow;
+    std::uint64_t emittedEventCount_ = 0;
+    std::uint64_t acknowledgedCommands_ = 0;
+    std::optional<std::string> failure_;
+    std::optional<std::string> cleanupFailure_;
+    bool focusEmulationAcknowledged_ = false;
+    bool focusSetupAttempted_ = false;
+    bool dragSetupAttempted_ = false;
+    std::optional<std::string> mainFrameID_;
+    std::optional<std::string> loaderID_;
+    std::string boundURL_;
+    std::optional<CDPPendingPageLoad> pageLoad_;
+    bool mainFrameLoading_ = false;
+    std::int64_t pageLoads_ = 0;
+    std::optional<CDPPageChange> followedPageChange_;
+    std::optional<std::string> pageLoadNote_;
+    std::int64_t pageLoadTimeoutMilliseconds_ = defaultPageLoadTimeoutMilliseconds;
+    std::optional<CDPTabConnector> tabs_;
+    ConfirmShown confirmShown_;
+    PictureDistance pictureDistance_;
+    std::string targetID_;
+    std::optional<CDPPendingNewTab> newTab_;
+    bool tabGone_ = false;
+    std::vector<CDPTabPlace> tabTrail_;
+    std::set<std::string> knownTabs_;
+    std::int64_t tabChanges_ = 0;
+    std::vector<CDPEvent> heldEvents_;
+    bool dropping_ = false;
+    bool suspendedForNativeDialog_ = false;
+    CDPAppEventsState appEvents_ = CDPAppEventsState::off;
+    std::optional<std::string> appEventsFailure_;
+    std::vector<std::string> installedBindings_;
+    std::map<const CDPTransport*, std::string> linkGuardScripts_;
+    std::optional<CDPBridgeDescriptor> bridge_;
+    bool opened_ = false;
+    std::optional<std::int64_t> mouseButton_;
+    bool staged_ = false;
+    std::vector<CDPKey> keys_;
+    std::int64_t modifierMask_ = 0;
+    std::optional<CDPJSON> dragData_;
+    bool dragEntered_ = false;
+    bool cancelRequested_ = false;
+    std::int64_t wheelEvents_ = 0;
+    std::optional<CursorShape> shapeHint_;
+    std::uint64_t sequence_ = 0;
+    std::int64_t lastMetadataCheck_ = 0;
+};
+
+} // namespace RecordingCore
