@@ -1,0 +1,117 @@
+// The frame scan of a five-minute 1080p30 H.264 take against ffmpeg's bbox pipeline on the
+// same file (scale to 720 wide with the bit-exact bicubic scaler, gray, frame differences,
+// bbox), in one run. The benchmark's time is ours; the counters give the time ratio
+// (ours / ffmpeg), how far the resident memory grew during the scan (it stays flat: at most
+// two batches of eight decoded frames are held, and of each frame only its scaled plane
+// outlives its batch), and that both logs agree.
+#include "StudioMedia/Picture/MovieFrameScanner.h"
+#include "tests/Support/ChildProcess.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace StudioMedia;
+using WendlorinTests::ChildProcess;
+
+namespace {
+
+// A screen recording's kind of picture: a still desktop where a window's content moves,
+// a caret blinks and the whole screen changes now and then.
+struct Take {
+    WendlorinTests::TemporaryFolder folder;
+    std::filesystem::path movie = folder / "take.mp4";
+
+    Take() {
+        const auto result = ChildProcess::run(
+            {WENDLORIN_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+             "color=c=0xf0f0f0:s=1920x1080:r=30[bg];testsrc2=s=480x320:r=30[win];"
+             "[bg][win]overlay=x='200+mod(n,900)':y='150+mod(n,300)',"
+             "drawbox=x=1200:y=700:w=3:h=28:color=black:t=fill:enable='lt(mod(n,30),15)',"
+             "drawbox=x=0:y=0:w=1920:h=1080:color=0x203040:t=fill:enable='lt(mod(n,1800),60)'",
+             "-t", "300", "-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p",
+             movie.string()});
+        if (result.status != 0)
+            throw std::runtime_error("ffmpeg failed: " + result.err);
+    }
+};
+
+const Take& take() {
+    static const Take instance;
+    return instance;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double residentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// ffmpeg's run and its bbox lines, the filter addresses written 0x0.
+std::pair<double, std::string> peer() {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = ChildProcess::run(
+        {WENDLORIN_FFMPEG, "-hide_banner", "-nostats", "-nostdin", "-loglevel", "info", "-i", take().movie.string(),
+         "-vf", "scale=720:-2:flags=bicubic+accurate_rnd+bitexact,format=gray,tblend=all_mode=difference,bbox=min_val=24",
+         "-f", "null", "-"});
+    const double seconds = secondsSince(start);
+    if (result.status != 0)
+        throw std::runtime_error("ffmpeg failed: " + result.err);
+    std::string log;
+    std::size_t at = 0;
+    while (at < result.err.size()) {
+        std::size_t end = result.err.find('\n', at);
+        if (end == std::string::npos)
+            end = result.err.size();
+        const std::string line = result.err.substr(at, end - at);
+        if (line.rfind("[Parsed_bbox_3 @ 0x", 0) == 0 && line.find("] ") != std::string::npos)
+            log += "[Parsed_bbox_3 @ 0x0" + line.substr(line.find("] ")) + "\n";
+        at = end + 1;
+    }
+    return {seconds, log};
+}
+
+void ScanTake(benchmark::State& state) {
+    const auto& movie = take().movie;
+    const MovieFrameScanner scanner(PictureAnalysisParameters {}, FFmpegProfile::ffmpeg6.range, 8);
+    double ours = 0, growth = 0;
+    FrameScan scan;
+    for (auto _ : state) {
+        const double before = residentMB();
+        std::atomic<bool> done {false};
+        std::atomic<double> peak {before};
+        std::jthread watcher([&] {
+            while (!done) {
+                peak = std::max(peak.load(), residentMB());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        scan = scanner.scan(movie);
+        ours += secondsSince(start);
+        done = true;
+        watcher.join();
+        growth = std::max(growth, peak.load() - before);
+        benchmark::DoNotOptimize(scan.differences.data());
+    }
+    const auto [peerSeconds, peerLog] = peer();
+    state.counters["vs_ffmpeg_bbox"] = ours / static_cast<double>(state.iterations()) / peerSeconds;
+    state.counters["rss_growth_MB"] = growth;
+    state.counters["frames"] = static_cast<double>(scan.frameCount);
+    state.counters["log_equal"] = scan.bboxLog(FFmpegTimestampFormat::sixSignificantDigits) == peerLog ? 1 : 0;
+}
+
+BENCHMARK(ScanTake)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
