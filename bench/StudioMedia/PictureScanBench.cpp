@@ -5,17 +5,19 @@
 // two batches of eight decoded frames are held, and of each frame only its scaled plane
 // outlives its batch), and that both logs agree.
 #include "StudioMedia/Picture/MovieFrameScanner.h"
+#include "bench/BenchSupport.h"
+#include "tests/StudioMedia/FFmpegBBox.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/TemporaryFolder.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <fstream>
 #include <thread>
-#include <unistd.h>
 
 using namespace StudioMedia;
+using WendlorinBench::residentMB;
+using WendlorinBench::secondsSince;
 using WendlorinTests::ChildProcess;
 
 namespace {
@@ -45,39 +47,14 @@ const Take& take() {
     return instance;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double residentMB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 // ffmpeg's run and its bbox lines, the filter addresses written 0x0.
 std::pair<double, std::string> peer() {
     const auto start = std::chrono::steady_clock::now();
-    const auto result = ChildProcess::run(
-        {WENDLORIN_FFMPEG, "-hide_banner", "-nostats", "-nostdin", "-loglevel", "info", "-i", take().movie.string(),
-         "-vf", "scale=720:-2:flags=bicubic+accurate_rnd+bitexact,format=gray,tblend=all_mode=difference,bbox=min_val=24",
-         "-f", "null", "-"});
+    const auto result = ChildProcess::run(WendlorinTests::ffmpegBBoxCommand(WENDLORIN_FFMPEG, take().movie));
     const double seconds = secondsSince(start);
     if (result.status != 0)
         throw std::runtime_error("ffmpeg failed: " + result.err);
-    std::string log;
-    std::size_t at = 0;
-    while (at < result.err.size()) {
-        std::size_t end = result.err.find('\n', at);
-        if (end == std::string::npos)
-            end = result.err.size();
-        const std::string line = result.err.substr(at, end - at);
-        if (line.rfind("[Parsed_bbox_3 @ 0x", 0) == 0 && line.find("] ") != std::string::npos)
-            log += "[Parsed_bbox_3 @ 0x0" + line.substr(line.find("] ")) + "\n";
-        at = end + 1;
-    }
-    return {seconds, log};
+    return {seconds, WendlorinTests::bboxLines(result.err)};
 }
 
 void ScanTake(benchmark::State& state) {

@@ -7,6 +7,7 @@
 // ffmpeg's time is that of the whole program: start, reading the files, delaying each
 // voice, mixing, the two-pass-free loudnorm and discarding the output.
 #include "StudioMedia/Audio/ProgramAudio.h"
+#include "bench/BenchSupport.h"
 #include "tests/Support/ChildProcess.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 using namespace StudioMedia;
+using WendlorinBench::residentMB;
+using WendlorinBench::secondsSince;
 using WendlorinTests::ChildProcess;
 
 namespace {
@@ -94,17 +97,6 @@ struct Tutorial {
 const Tutorial& tutorial() {
     static const Tutorial instance;
     return instance;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double residentMB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 double peerSeconds() {

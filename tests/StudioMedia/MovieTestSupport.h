@@ -2,6 +2,7 @@
 // Movies made with FFmpeg for the picture analysis tests, and ffmpeg's own bbox pipeline as
 // the reference of the frame scanner.
 #include "tests/StudioMedia/AudioTestSupport.h"
+#include "tests/StudioMedia/FFmpegBBox.h"
 
 #include <string>
 #include <vector>
@@ -20,26 +21,10 @@ inline void makeMovie(const std::filesystem::path& movie, const std::string& gra
 
 // The log of ffmpeg's bbox pipeline on the movie, with every filter address written 0x0.
 inline std::string ffmpegBBoxLog(const std::filesystem::path& movie) {
-    const auto result = ChildProcess::run(
-        {WENDLORIN_FFMPEG, "-hide_banner", "-nostats", "-nostdin", "-loglevel", "info", "-i", movie.string(), "-vf",
-         "scale=720:-2:flags=bicubic+accurate_rnd+bitexact,format=gray,tblend=all_mode=difference,bbox=min_val=24",
-         "-f", "null", "-"});
+    const auto result = ChildProcess::run(ffmpegBBoxCommand(WENDLORIN_FFMPEG, movie));
     if (result.status != 0)
         throw std::runtime_error("ffmpeg failed: " + result.err);
-    const std::string prefix = "[Parsed_bbox_3 @ 0x";
-    std::string log;
-    std::size_t start = 0;
-    while (start < result.err.size()) {
-        std::size_t end = result.err.find('\n', start);
-        if (end == std::string::npos)
-            end = result.err.size();
-        const std::string line = result.err.substr(start, end - start);
-        const std::size_t close = line.find("] ");
-        if (line.rfind(prefix, 0) == 0 && close != std::string::npos)
-            log += "[Parsed_bbox_3 @ 0x0" + line.substr(close) + "\n";
-        start = end + 1;
-    }
-    return log;
+    return bboxLines(result.err);
 }
 
 } // namespace WendlorinTests

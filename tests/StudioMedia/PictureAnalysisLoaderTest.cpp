@@ -3,6 +3,7 @@
 #include "tests/StudioMedia/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +91,14 @@ TEST_F(PictureAnalysisLoaderTest, SizeLimitAndMissing) {
     EXPECT_EQ(notJSON.message, "Picture analysis is not valid JSON.");
     EXPECT_TRUE(notJSON.sha256);
 
+    // Nesting beyond the reader's depth is not JSON for it, never a crash.
+    EXPECT_EQ(load(std::string(100000, '[') + std::string(100000, ']')).message, "Picture analysis is not valid JSON.");
+
+    // A FIFO or a folder in the sidecar's place is refused without waiting.
+    std::filesystem::remove(root / "takes/t1/m.mov.picture-analysis.json");
+    ASSERT_EQ(::mkfifo((root / "takes/t1/m.mov.picture-analysis.json").c_str(), 0600), 0);
+    EXPECT_EQ(PictureAnalysisLoader::load(root.path(), "takes/t1/m.mov", 1000, sampled, std::nullopt).message,
+              "Picture analysis cannot be read.");
     std::filesystem::remove(root / "takes/t1/m.mov.picture-analysis.json");
     std::filesystem::create_directory(root / "takes/t1/m.mov.picture-analysis.json");
     const auto folder = PictureAnalysisLoader::load(root.path(), "takes/t1/m.mov", 1000, sampled, std::nullopt);

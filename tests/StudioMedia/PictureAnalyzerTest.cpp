@@ -2,6 +2,7 @@
 #include "tests/StudioMedia/MovieTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -166,6 +167,27 @@ TEST_F(PictureAnalyzerTest, FailuresWriteNothing) {
                                                 FFmpegProfile::ffmpeg9, std::nullopt, defaults, true);
     EXPECT_EQ(broken.kind, Kind::failed);
     EXPECT_EQ(broken.message.rfind("The movie cannot be decoded: ", 0), 0u) << broken.message;
+}
+
+// Two analyses of one take at once: each writes its own temporary file, the last rename
+// wins, and the sidecar is always one whole document.
+TEST_F(PictureAnalyzerTest, ConcurrentAnalysesLeaveOneWholeSidecar) {
+    std::vector<PictureAnalyzer::EnsureResult> results(2);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& result : results)
+            threads.emplace_back([&] { result = ensure(true); });
+    }
+    ASSERT_EQ(results[0].kind, Kind::written) << results[0].message;
+    ASSERT_EQ(results[1].kind, Kind::written) << results[1].message;
+    const std::string text = readAll(sidecar());
+    EXPECT_TRUE(text == results[0].document->encoded() || text == results[1].document->encoded());
+    EXPECT_EQ(ensure().kind, Kind::current);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "takes/t1"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"m.mp4", "m.mp4.picture-analysis.json"}));
 }
 
 TEST(PictureAnalysisDocument, EmptyListsAndNullActions) {
