@@ -53,16 +53,13 @@ bool fileExists(const std::filesystem::path& file) {
     return ::stat(file.c_str(), &status) == 0;
 }
 
-// The activity document of a clip take: the clip's length and no actions.
+// The activity document of a clip take: the clip's length (one clipSeconds gave) and no actions.
 JSONValue clipActivity(double seconds) {
     JSONObject object = JSONObject::keepingInsertionOrder();
     object.set("schemaVersion", JSONValue::integer(1));
     object.set("timebase", JSONValue("exported_video"));
     object.set("video", JSONValue("tutorial.mov"));
-    const double nanoseconds = std::round(seconds * 1e9);
-    // A length beyond 64 bits of nanoseconds stays a float, which the activity reader refuses.
-    object.set("durationNanoseconds", nanoseconds < 9.2e18 ? JSONValue::integer(static_cast<std::int64_t>(nanoseconds))
-                                                           : JSONValue(nanoseconds));
+    object.set("durationNanoseconds", JSONValue::integer(static_cast<std::int64_t>(std::round(seconds * 1e9))));
     object.set("entries", JSONValue(JSONValue::Array {}));
     return JSONValue(std::move(object));
 }
@@ -112,7 +109,8 @@ std::optional<double> clipSeconds(const std::filesystem::path& root, const std::
         return std::nullopt;
     const auto movie = ProjectPath::resolve(takePath, root);
     const auto seconds = MovieLumaReader::durationOf(movie);
-    if (!seconds || !(*seconds > 0))
+    // A length whose nanoseconds do not fit 64 bits is no length (the activity document holds them).
+    if (!seconds || !(*seconds > 0) || !(*seconds * 1e9 < 9.2e18))
         return std::nullopt;
     return seconds;
 }

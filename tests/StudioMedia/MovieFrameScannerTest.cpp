@@ -172,6 +172,23 @@ TEST_F(MovieFrameScannerTest, LimitsAndFailures) {
                                                 ": not a regular file");
 }
 
+// Pictures whose first plane is not 8-bit luma (here 10-bit 4:2:0) become 8-bit luma first:
+// the same moving box gives the same boxes.
+TEST_F(MovieFrameScannerTest, OtherPixelFormatsBecomeEightBitLuma) {
+    const std::string graph =
+        "color=c=white:s=720x406:r=10[bg];color=c=black:s=40x40:r=10[box];[bg][box]overlay=x='10+n*30':y=20";
+    makeMovie(folder / "eight.mp4", graph, "1");
+    makeMovie(folder / "ten.mp4", graph, "1", {"-pix_fmt", "yuv420p10le"});
+    const FrameScan eight = scanner().scan(folder / "eight.mp4");
+    const FrameScan ten = scanner().scan(folder / "ten.mp4");
+    ASSERT_EQ(ten.frameCount, 10);
+    ASSERT_EQ(eight.differences.size(), ten.differences.size());
+    for (std::size_t i = 0; i < ten.differences.size(); ++i) {
+        ASSERT_TRUE(ten.differences[i].box) << i;
+        EXPECT_EQ(eight.differences[i].box, ten.differences[i].box) << i;
+    }
+}
+
 // A full-range movie is scaled without conversion whatever the profile.
 TEST_F(MovieFrameScannerTest, FullRangeMoviesKeepTheirLevels) {
     const auto movie = folder / "full.mp4";

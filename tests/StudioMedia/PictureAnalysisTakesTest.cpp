@@ -143,6 +143,13 @@ TEST_F(PictureAnalysisTakesTest, ClipTakes) {
     EXPECT_EQ(result.counts->waitCount + result.counts->readingCount, 0);
     EXPECT_NEAR(*PictureAnalyzer::clipSeconds(root.path(), "clips/demo.mov"), 1.0, 0.05);
 
+    // A clip longer than a day: the activity reader refuses its length.
+    WendlorinTests::ffmpeg({"-f", "lavfi", "-i", "color=c=white:s=64x64:r=1/90000", "-frames:v", "2", "-c:v", "mjpeg",
+                            (root / "clips/long.mov").string()});
+    writeAll(root / "clips.json", R"({"clips": [{"file": "clips/demo.mov"}, {"file": "clips/long.mov"}]})");
+    writeAll(root / "scenes/intro/takes/c3.json", R"({"status": "complete", "path": "clips/long.mov"})");
+    EXPECT_EQ(failure("intro", "c3"), "Invalid movie duration");
+
     // An unlisted clip, a clip list that is not JSON: no clip length, so not analysable.
     writeAll(root / "clips/other.mov", *movieBytes);
     writeAll(root / "scenes/intro/takes/c2.json", R"({"status": "complete", "path": "clips/other.mov"})");
