@@ -116,6 +116,9 @@ public:
     virtual void activate(std::uint32_t window) = 0;
     // Iconify a client (hide it).
     virtual void iconify(std::uint32_t window) = 0;
+    // Show an iconified client again: the client is mapped, which the window manager takes
+    // as the request to leave the iconic state.
+    virtual void show(std::uint32_t window) = 0;
     // Move and resize a client's area (_NET_MOVERESIZE_WINDOW with static gravity).
     virtual void moveResize(std::uint32_t window, const ScreenRect& frame) = 0;
 };

@@ -582,6 +582,13 @@ void X11WindowSystem::iconify(std::uint32_t window) {
     c.sync();
 }
 
+void X11WindowSystem::show(std::uint32_t window) {
+    auto& c = *connection_;
+    c.checkConnection();
+    xcb_map_window(c.xcb, window);
+    c.sync();
+}
+
 void X11WindowSystem::moveResize(std::uint32_t window, const ScreenRect& frame) {
     auto& c = *connection_;
     c.checkConnection();

@@ -32,6 +32,7 @@ public:
     std::optional<std::uint32_t> heldModifiers() override;
     void activate(std::uint32_t window) override;
     void iconify(std::uint32_t window) override;
+    void show(std::uint32_t window) override;
     void moveResize(std::uint32_t window, const ScreenRect& frame) override;
 
     // The root window's size.

@@ -35,6 +35,7 @@
 namespace WendlorinTests {
 
 struct RecordingDesktopOptions {
+    bool xorg = false;                   // Xorg with the dummy driver, whose modes RandR can switch
     bool sound = false;                  // PulseAudio with a null sink named "desktop"
     std::string chromium;                // a page to open in Chromium on the desktop, if any
     bool headlessChromium = false;       // Chromium without a window
@@ -65,6 +66,8 @@ public:
 
     explicit RecordingDesktop(RecordingDesktopOptions options = {}) : folder_(newFolder()) {
         std::vector<std::string> arguments{script(), "start", folder_.string(), "--owner", std::to_string(::getpid())};
+        if (options.xorg)
+            arguments.push_back("--xorg");
         if (options.sound)
             arguments.push_back("--sound");
         if (!options.chromium.empty()) {

@@ -53,6 +53,7 @@ public:
     std::optional<std::uint32_t> focusedWindow() override { return 77; }
     void activate(std::uint32_t) override {}
     void iconify(std::uint32_t) override {}
+    void show(std::uint32_t) override {}
     void moveResize(std::uint32_t, const PlatformKit::ScreenRect&) override {}
 };
 
