@@ -1,9 +1,10 @@
 // The frame scan of a five-minute 1080p30 H.264 take against ffmpeg's bbox pipeline on the
 // same file (scale to 720 wide with the bit-exact bicubic scaler, gray, frame differences,
 // bbox), in one run. The benchmark's time is ours; the counters give the time ratio
-// (ours / ffmpeg), how far the resident memory grew during the scan (it stays flat: at most
-// two batches of eight decoded frames are held, and of each frame only its scaled plane
-// outlives its batch), and that both logs agree.
+// (ours / ffmpeg), how far the resident memory grew during the scan and during its first
+// half (the two agree: memory stays flat, since at most two batches of eight decoded frames
+// are held and of each frame only its scaled plane outlives its batch), and that both logs
+// agree.
 #include "StudioMedia/Picture/MovieFrameScanner.h"
 #include "bench/BenchSupport.h"
 #include "tests/StudioMedia/FFmpegBBox.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace StudioMedia;
 using WendlorinBench::residentMB;
@@ -60,29 +62,35 @@ std::pair<double, std::string> peer() {
 void ScanTake(benchmark::State& state) {
     const auto& movie = take().movie;
     const MovieFrameScanner scanner(PictureAnalysisParameters {}, FFmpegProfile::ffmpeg6.range, 8);
-    double ours = 0, growth = 0;
+    double ours = 0, growth = 0, firstHalfGrowth = 0;
     FrameScan scan;
     for (auto _ : state) {
         const double before = residentMB();
         std::atomic<bool> done {false};
-        std::atomic<double> peak {before};
+        std::vector<std::pair<double, double>> samples; // seconds into the scan, resident MB
+        const auto start = std::chrono::steady_clock::now();
         std::jthread watcher([&] {
             while (!done) {
-                peak = std::max(peak.load(), residentMB());
+                samples.emplace_back(secondsSince(start), residentMB());
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
-        const auto start = std::chrono::steady_clock::now();
         scan = scanner.scan(movie);
-        ours += secondsSince(start);
+        const double seconds = secondsSince(start);
+        ours += seconds;
         done = true;
         watcher.join();
-        growth = std::max(growth, peak.load() - before);
+        for (const auto& [at, resident] : samples) {
+            growth = std::max(growth, resident - before);
+            if (at < seconds / 2)
+                firstHalfGrowth = std::max(firstHalfGrowth, resident - before);
+        }
         benchmark::DoNotOptimize(scan.differences.data());
     }
     const auto [peerSeconds, peerLog] = peer();
     state.counters["vs_ffmpeg_bbox"] = ours / static_cast<double>(state.iterations()) / peerSeconds;
     state.counters["rss_growth_MB"] = growth;
+    state.counters["rss_growth_first_half_MB"] = firstHalfGrowth;
     state.counters["frames"] = static_cast<double>(scan.frameCount);
     state.counters["log_equal"] = scan.bboxLog(FFmpegTimestampFormat::sixSignificantDigits) == peerLog ? 1 : 0;
 }
