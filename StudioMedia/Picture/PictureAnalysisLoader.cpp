@@ -115,6 +115,23 @@ PictureAnalysisLoad failed(PictureAnalysisLoad::Status status, std::optional<std
     return load;
 }
 
+// The union of two lists of ordered, disjoint spans, as ordered disjoint spans (spans that
+// touch become one).
+std::vector<TimeSpan> unite(const std::vector<TimeSpan>& a, const std::vector<TimeSpan>& b) {
+    std::vector<TimeSpan> all;
+    all.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all),
+               [](const TimeSpan& x, const TimeSpan& y) { return x.start < y.start; });
+    std::vector<TimeSpan> united;
+    for (const auto& span : all) {
+        if (!united.empty() && span.start <= united.back().end)
+            united.back().end = std::max(united.back().end, span.end);
+        else
+            united.push_back(span);
+    }
+    return united;
+}
+
 std::string lossyUTF8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
@@ -201,27 +218,21 @@ std::vector<AnalysisSpan> normalizeSpans(const std::vector<TimeSpan>& reading, c
             else
                 merged.push_back(span);
         }
+        // Taking the claimed spans away one by one leaves what their union leaves: the gaps
+        // of the union within the span, found by a binary search instead of a pass over all.
         for (const auto& span : merged) {
-            std::vector<TimeSpan> pieces = {span};
-            for (const auto& taken : claimed) {
-                std::vector<TimeSpan> next;
-                for (const auto& piece : pieces) {
-                    if (!(taken.end > piece.start && piece.end > taken.start)) {
-                        next.push_back(piece);
-                        continue;
-                    }
-                    if (piece.start < taken.start)
-                        next.push_back({piece.start, taken.start});
-                    if (taken.end < piece.end)
-                        next.push_back({taken.end, piece.end});
-                }
-                pieces = std::move(next);
+            auto taken = std::lower_bound(claimed.begin(), claimed.end(), span.start,
+                                          [](const TimeSpan& c, double start) { return c.end <= start; });
+            double from = span.start;
+            for (; taken != claimed.end() && taken->start < span.end; ++taken) {
+                if (from < taken->start && taken->start - from >= minimum)
+                    output.push_back({from, taken->start, kind});
+                from = std::max(from, taken->end);
             }
-            for (const auto& piece : pieces)
-                if (piece.end - piece.start >= minimum)
-                    output.push_back({piece.start, piece.end, kind});
+            if (from < span.end && span.end - from >= minimum)
+                output.push_back({from, span.end, kind});
         }
-        claimed.insert(claimed.end(), merged.begin(), merged.end());
+        claimed = unite(claimed, merged);
     }
     return PictureSpans::stableSorted(output,
                                       [](const AnalysisSpan& a, const AnalysisSpan& b) { return a.start < b.start; });

@@ -2,6 +2,7 @@
 #include "PlatformKit/Hashing/SHA256.h"
 #include "tests/StudioMedia/AudioTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -155,6 +156,79 @@ TEST_F(PictureAnalysisLoaderTest, FieldChecks) {
                                   .replace(12, 1, "1.0"));
     ASSERT_EQ(passing.status, Status::current) << passing.message.value_or("");
     EXPECT_EQ(passing.spans.back().end, 10.0);
+}
+
+// The rule as written: each merged span loses every claimed span in turn.
+std::vector<AnalysisSpan> normalizedOneByOne(const std::vector<std::vector<TimeSpan>>& lists, double minSeconds) {
+    const double minimum = std::max(minSeconds - 1e-9, 1e-9);
+    std::vector<TimeSpan> claimed;
+    std::vector<AnalysisSpan> output;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<TimeSpan> kept;
+        for (const auto& span : lists[k])
+            if (span.end - span.start >= minimum)
+                kept.push_back(span);
+        std::stable_sort(kept.begin(), kept.end(), [](const TimeSpan& a, const TimeSpan& b) { return a.start < b.start; });
+        std::vector<TimeSpan> merged;
+        for (const auto& span : kept)
+            if (!merged.empty() && span.start <= merged.back().end + 1e-9)
+                merged.back().end = std::max(merged.back().end, span.end);
+            else
+                merged.push_back(span);
+        for (const auto& span : merged) {
+            std::vector<TimeSpan> pieces = {span};
+            for (const auto& taken : claimed) {
+                std::vector<TimeSpan> next;
+                for (const auto& piece : pieces) {
+                    if (!(taken.end > piece.start && piece.end > taken.start)) {
+                        next.push_back(piece);
+                        continue;
+                    }
+                    if (piece.start < taken.start)
+                        next.push_back({piece.start, taken.start});
+                    if (taken.end < piece.end)
+                        next.push_back({taken.end, piece.end});
+                }
+                pieces = next;
+            }
+            for (const auto& piece : pieces)
+                if (piece.end - piece.start >= minimum)
+                    output.push_back({piece.start, piece.end, static_cast<Kind>(k)});
+        }
+        claimed.insert(claimed.end(), merged.begin(), merged.end());
+    }
+    std::stable_sort(output.begin(), output.end(), [](const AnalysisSpan& a, const AnalysisSpan& b) { return a.start < b.start; });
+    return output;
+}
+
+TEST(PictureAnalysisLoader, NormalisationEqualsTheRuleAsWritten) {
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<std::vector<TimeSpan>> lists(3);
+        for (auto& list : lists)
+            for (std::uint32_t n = next() % 8; n > 0; --n) {
+                const double start = (next() % 400) / 20.0, length = (next() % 60) / 20.0;
+                list.push_back({start, start + length});
+            }
+        const double minSeconds = (next() % 3) * 0.25;
+        EXPECT_EQ(PictureAnalysisLoader::normalizeSpans(lists[0], lists[1], lists[2], minSeconds),
+                  normalizedOneByOne(lists, minSeconds))
+            << "trial " << trial;
+    }
+    // Many spans of each kind are normalised in one pass, not one pass per pair.
+    std::vector<TimeSpan> reading, statics;
+    for (int k = 0; k < 100'000; ++k) {
+        reading.push_back({2.0 * k, 2.0 * k + 1});
+        statics.push_back({2.0 * k + 0.5, 2.0 * k + 1.5});
+    }
+    const auto spans = PictureAnalysisLoader::normalizeSpans(reading, {}, statics, 0);
+    ASSERT_EQ(spans.size(), 200'000u);
+    EXPECT_EQ(spans[1], (AnalysisSpan {1, 1.5, Kind::staticSpan}));
+    EXPECT_EQ(spans.back(), (AnalysisSpan {199'999, 199'999.5, Kind::staticSpan}));
 }
 
 TEST(PictureAnalysisLoader, NormalisesAndExtends) {
