@@ -203,13 +203,17 @@ struct Window {
     std::vector<std::size_t> members;
 };
 
-std::vector<double> sampleTimes(double eventSeconds, const TargetPresenceParameters& parameters,
-                                std::optional<double> trackDuration) {
+// The sample times of an event before the track's end; none when their count is beyond
+// what a window can take (the request is then unusable).
+std::optional<std::vector<double>> sampleTimes(double eventSeconds, const TargetPresenceParameters& parameters,
+                                               std::optional<double> trackDuration) {
     const double start = std::max(eventSeconds - parameters.lookBackSeconds, 0.0);
     const double samplesPerSecond = static_cast<double>(parameters.samplesPerSecond);
     const double wanted = std::ceil((parameters.windowSeconds + (eventSeconds - start)) * samplesPerSecond - 0.000001);
-    if (!(wanted >= 0) || wanted > largestSampleCount || !(samplesPerSecond > 0))
-        return {};
+    if (std::isnan(wanted) || wanted > largestSampleCount)
+        return std::nullopt;
+    if (!(wanted > 0) || !(samplesPerSecond > 0))
+        return std::vector<double> {};
     std::vector<double> times;
     for (std::int64_t k = 0; k < static_cast<std::int64_t>(wanted); ++k) {
         const double t = start + static_cast<double>(k) * (1 / samplesPerSecond);
@@ -241,9 +245,12 @@ std::vector<TargetPresenceReading> read(const std::filesystem::path& movie,
                                                       pictureWidth, pictureHeight, parameters);
         if (!crop || !std::isfinite(request.eventSeconds))
             continue;
+        auto times = sampleTimes(request.eventSeconds, parameters, trackDuration);
+        if (!times)
+            continue;
         Plan plan;
         plan.crop = *crop;
-        plan.times = sampleTimes(request.eventSeconds, parameters, trackDuration);
+        plan.times = std::move(*times);
         plan.scaler = std::make_unique<LumaScaler>(
             static_cast<std::int32_t>(crop->width), static_cast<std::int32_t>(crop->height),
             static_cast<std::int32_t>(crop->scaledWidth), static_cast<std::int32_t>(crop->scaledHeight), range);

@@ -88,6 +88,11 @@ TEST_F(TargetPresenceReaderTest, ItemAppearsAndButtonGoes) {
     EXPECT_EQ(readings[3].status, Status::empty);
     EXPECT_EQ(readings[4].status, Status::small);
     EXPECT_EQ(readings[5].status, Status::unread); // every sample time past the movie's end
+
+    // A window of more samples than any movie holds makes the request unusable.
+    TargetPresenceParameters endless = defaults;
+    endless.windowSeconds = 1e300;
+    EXPECT_EQ(TargetPresenceReader::read(movie, {requests[0]}, endless)[0].status, Status::small);
 }
 
 TEST_F(TargetPresenceReaderTest, EmptyRequestsAndMoviesWithoutPictures) {
