@@ -2,6 +2,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/res.h>
+#include <xcb/xtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
@@ -44,6 +45,7 @@ struct X11WindowSystem::Connection {
     xcb_atom_t changeState = XCB_ATOM_NONE;
     bool hasRes = false;
     bool hasRandR = false;
+    bool hasTest = false;
     std::mutex atomNamesLock;
     std::unordered_map<xcb_atom_t, std::string> atomNames;
 
@@ -176,6 +178,8 @@ X11WindowSystem::X11WindowSystem(const std::string& displayName) : connection_(s
 
     const auto* res = xcb_get_extension_data(c.xcb, &xcb_res_id);
     c.hasRes = res && res->present;
+    const auto* test = xcb_get_extension_data(c.xcb, &xcb_test_id);
+    c.hasTest = test && test->present;
     const auto* randr = xcb_get_extension_data(c.xcb, &xcb_randr_id);
     if (randr && randr->present) {
         Reply<xcb_randr_query_version_reply_t> version(
@@ -581,6 +585,93 @@ void X11WindowSystem::iconify(std::uint32_t window) {
                    reinterpret_cast<const char*>(&event));
     c.sync();
 }
+
+std::optional<std::uint32_t> X11WindowSystem::clientOfProcess(std::int32_t processID) {
+    auto& c = *connection_;
+    c.checkConnection();
+    if (!c.hasRes)
+        throw X11Error("The X server has no X-Resource extension.");
+    const xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> ids(
+        xcb_res_query_client_ids_reply(c.xcb, xcb_res_query_client_ids(c.xcb, 1, &spec), nullptr));
+    if (!ids)
+        throw X11Error("The X server did not list its clients.");
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem; xcb_res_client_id_value_next(&it))
+        if (xcb_res_client_id_value_value_length(it.data) >= 1 &&
+            std::int64_t(*xcb_res_client_id_value_value(it.data)) == std::int64_t(processID) && it.data->spec.client != 0)
+            return it.data->spec.client;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> X11WindowSystem::stackingFrontProcess() {
+    auto& c = *connection_;
+    c.checkConnection();
+    const auto children = [&](xcb_window_t window) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c.xcb, xcb_query_tree(c.xcb, window), nullptr));
+        if (!tree)
+            return std::optional<std::vector<xcb_window_t>>();
+        const xcb_window_t* list = xcb_query_tree_children(tree.get());
+        return std::optional<std::vector<xcb_window_t>>(std::in_place, list, list + xcb_query_tree_children_length(tree.get()));
+    };
+    const auto top = children(c.root());
+    if (!top)
+        throw X11Error("The X server did not give its window tree.");
+    const xcb_atom_t wmState = c.intern("WM_STATE");
+    const auto hasState = [&](xcb_window_t window) {
+        Reply<xcb_get_property_reply_t> state(
+            xcb_get_property_reply(c.xcb, xcb_get_property(c.xcb, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        return state && state->type != XCB_NONE;
+    };
+    std::optional<xcb_window_t> front;
+    for (auto it = top->rbegin(); it != top->rend() && !front; ++it) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c.xcb, xcb_get_window_attributes(c.xcb, *it), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            front = *it;
+    }
+    if (!front)
+        return std::nullopt;
+    // A frame holds the client window a few levels down.
+    xcb_window_t client = *front;
+    std::vector<xcb_window_t> level{*front};
+    for (int depth = 0; depth < 3 && !hasState(client); ++depth) {
+        std::vector<xcb_window_t> next;
+        for (const xcb_window_t window : level)
+            if (const auto inner = children(window))
+                next.insert(next.end(), inner->rbegin(), inner->rend());
+        const auto found = std::find_if(next.begin(), next.end(), hasState);
+        if (found != next.end())
+            client = *found;
+        level = std::move(next);
+    }
+    Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(
+        c.xcb, xcb_get_property(c.xcb, 0, client, c.ewmh._NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (auto value = propertyCardinal(pid.get(), XCB_ATOM_CARDINAL); value && *value > 0 && *value <= INT32_MAX)
+        return std::int32_t(*value);
+    if (!c.hasRes)
+        return std::nullopt;
+    const xcb_res_client_id_spec_t spec{client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> owner(
+        xcb_res_query_client_ids_reply(c.xcb, xcb_res_query_client_ids(c.xcb, 1, &spec), nullptr));
+    if (owner)
+        for (auto it = xcb_res_query_client_ids_ids_iterator(owner.get()); it.rem; xcb_res_client_id_value_next(&it))
+            if (xcb_res_client_id_value_value_length(it.data) >= 1) {
+                const auto value = *xcb_res_client_id_value_value(it.data);
+                if (value > 0 && value <= INT32_MAX)
+                    return std::int32_t(value);
+            }
+    return std::nullopt;
+}
+
+int X11WindowSystem::focus(std::uint32_t window) {
+    auto& c = *connection_;
+    c.checkConnection();
+    Reply<xcb_generic_error_t> error(xcb_request_check(
+        c.xcb, xcb_set_input_focus_checked(c.xcb, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME)));
+    return error ? int(error->error_code) : 0;
+}
+
+bool X11WindowSystem::takesSyntheticInput() const { return connection_->hasTest; }
 
 void X11WindowSystem::show(std::uint32_t window) {
     auto& c = *connection_;

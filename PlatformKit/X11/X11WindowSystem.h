@@ -38,6 +38,19 @@ public:
     // The root window's size.
     ScreenSize screenSize() const;
 
+    // The X client of a process's connection (its resource base), found through
+    // X-Resource; none when the process has no connection. Throws X11Error without X-Resource.
+    std::optional<std::uint32_t> clientOfProcess(std::int32_t processID);
+    // The process of the top mapped top-level window in the server's own stacking order
+    // (QueryTree), looking through a window manager's frame to the client window it holds;
+    // none when its owner is unknown. Throws X11Error when the tree cannot be read.
+    std::optional<std::int32_t> stackingFrontProcess();
+    // Gives a window the X input focus without raising it (the focus reverts to the
+    // pointer's window); the X error code of a refusal, 0 when the server took it.
+    int focus(std::uint32_t window);
+    // Whether the server takes synthetic input (XTEST).
+    bool takesSyntheticInput() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection_;

@@ -1,0 +1,263 @@
+// The background focus coordinator on a real recording desktop: the GTK test app, covered
+// by another app's window, gets the X input focus without being raised, typed keys land in
+// its field, and the focus goes back; a receiver that comes to the front during the
+// preparation leaves its lease and ticket for recovery.
+#include "PlatformKit/Accessibility/AccessibilityBus.h"
+#include "PlatformKit/Files/FileIO.h"
+#include "PlatformKit/X11/RunningApplications.h"
+#include "PlatformKit/X11/SyntheticInput.h"
+#include "PlatformKit/X11/X11WindowSystem.h"
+#include "Recorder/RecordingCore/RecordingError.h"
+#include "Recorder/RecordingKit/AccessibleTree.h"
+#include "Recorder/RecordingKit/BackgroundFocusCoordinator.h"
+#include "Recorder/RecordingKit/BackgroundFocusRecoveryTicket.h"
+#include "Recorder/RecordingKit/CapturePreparation.h"
+#include "Recorder/RecordingKit/CaptureTarget.h"
+#include "tests/PlatformKit/X11/TestClient.h"
+#include "tests/Support/RecordingDesktop.h"
+#include "tests/Support/ScopedEnvironment.h"
+#include "tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace PlatformKit;
+using namespace RecordingCore;
+using namespace RecordingKit;
+using namespace WendlorinTests;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string binaries() { return std::string(WENDLORIN_BINARY_DIR) + "/bin/"; }
+
+struct App {
+    std::unique_ptr<ChildProcess> process;
+    std::uint32_t window = 0;
+    pid_t pid() const { return process->pid(); }
+};
+
+// The real adapter, with the receiver brought to the front right after the records went out.
+class RaisingAdapter final : public NativeFocusAdapting {
+public:
+    RaisingAdapter(NativeFocusAdapter& real, std::function<void()> raise) : real_(real), raise_(std::move(raise)) {}
+    bool entryPointsAvailable() override { return real_.entryPointsAvailable(); }
+    bool isWindowServerFrontmost(std::int32_t processID) override { return real_.isWindowServerFrontmost(processID); }
+    void focusWindow(CaptureTarget& target, std::uint32_t windowID, std::optional<std::uint32_t> replacing,
+                     const WillPost& willPost) override {
+        real_.focusWindow(target, windowID, replacing, willPost);
+    }
+    void prepare(CaptureTarget& target, NativeFocusRecipe recipe, const WillPost& willPost) override {
+        real_.prepare(target, recipe, willPost);
+        raise_();
+    }
+    void releaseWindow(CaptureTarget& target, const WillPost& willPost) override { real_.releaseWindow(target, willPost); }
+    void release(CaptureTarget& target, const WillPost& willPost) override { real_.release(target, willPost); }
+
+private:
+    NativeFocusAdapter& real_;
+    std::function<void()> raise_;
+};
+
+class FocusCoordinatorDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus = std::make_unique<ATSPIBus>();
+        access = {&system, bus.get()};
+        receiver = launch();
+        receiver.process->write("focus name\n");
+        other = launch();
+        // The other app covers the receiver and is in front.
+        const auto frame = windowOf(receiver.window)->frame;
+        other.process->write("move " + std::to_string(int(frame.x)) + " " + std::to_string(int(frame.y)) + "\n");
+        system.activate(other.window);
+        ASSERT_TRUE(waitUntil([&] { return otherInFront(); }));
+    }
+
+    App launch() {
+        App app{desktop.launch({binaries() + "gtk-test-app"}), 0};
+        lineAfter(*app.process, "ready ");
+        app.process->write("window\n");
+        app.window = std::uint32_t(std::stoul(lineAfter(*app.process, "window ")));
+        EXPECT_TRUE(waitUntil([&] {
+            const auto w = windowOf(app.window);
+            const auto t = AccessibleTree::read(*bus, system.windows(), app.pid());
+            return w && w->viewable && t && t->windowElement(app.window);
+        }));
+        return app;
+    }
+
+    static std::string lineAfter(ChildProcess& process, const std::string& prefix) {
+        for (;;) {
+            const auto line = process.readLine();
+            if (line.empty() || line.rfind(prefix, 0) == 0)
+                return line.empty() ? line : line.substr(prefix.size());
+        }
+    }
+
+    std::optional<SystemWindow> windowOf(std::uint32_t number) {
+        for (const auto& window : system.windows())
+            if (window.number == number)
+                return window;
+        return std::nullopt;
+    }
+
+    bool otherInFront() {
+        return system.focusedWindow() == other.window && system.activeWindow() == other.window &&
+               frontmostProcess(system.windows()) == other.pid();
+    }
+
+    // The receiver's "Name field", read through the accessibility bus.
+    std::optional<std::string> nameField() {
+        const auto tree = AccessibleTree::read(*bus, system.windows(), receiver.pid());
+        if (!tree)
+            return std::nullopt;
+        for (const auto& item : tree->items())
+            if (item.name == "Name field")
+                return bus->text(item.reference);
+        return std::nullopt;
+    }
+
+    std::unique_ptr<CaptureTarget> target(BackgroundFocusStrategy strategy) {
+        auto options = CapturePreparation::options(receiver.pid(), receiver.window, {});
+        options.inputMode = TutorialInputMode::virtualInput;
+        options.background.focus = strategy;
+        options.background.recipe = NativeFocusRecipe::targetActivationAndKey;
+        return CaptureTarget::resolve(access, options, false);
+    }
+
+    void run(std::function<Task<void>()> body) {
+        executor.run({}, [&](TaskContext&) -> Task<void> { co_await body(); });
+    }
+
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> result;
+        for (const auto& event : journal)
+            result.push_back(event.kind);
+        return result;
+    }
+
+    TemporaryFolder demo;
+    ScopedEnvironment demoFolder{"WENDLORIN_DEMO_FOLDER", demo.path().string()};
+    fs::path ticket = demo.path() / "Recorder" / "background-focus.json";
+    RecordingDesktop desktop;
+    X11WindowSystem system{desktop.display()};
+    std::unique_ptr<ATSPIBus> bus;
+    CaptureDesktop access;
+    App receiver;
+    App other;
+    NativeFocusAdapter adapter;
+    std::vector<JournalEvent> journal;
+    BackgroundFocusCoordinator::Record record = [this](JournalEvent event) { journal.push_back(std::move(event)); };
+    RecorderExecutor executor;
+};
+
+std::string errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RecordingError& error) {
+        return error.message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST_F(FocusCoordinatorDesktop, TheCoveredAppGetsTheKeysWithoutBeingRaisedAndGivesTheFocusBack) {
+    // Experimental focus needs the host's gate, exactly "1".
+    {
+        const ScopedEnvironment gate("WENDLORIN_EXPERIMENTAL_FOCUS", std::string("true"));
+        auto take = target(BackgroundFocusStrategy::experimental);
+        BackgroundFocusCoordinator coordinator(*take, "session-1", adapter, record);
+        EXPECT_EQ(errorOf([&] { run([&] { return coordinator.prepare("action-0", std::nullopt); }); }),
+                  "Experimental focus requires host WENDLORIN_EXPERIMENTAL_FOCUS=1.");
+        EXPECT_FALSE(coordinator.lease());
+        EXPECT_FALSE(fs::exists(ticket));
+    }
+
+    auto take = target(BackgroundFocusStrategy::validated);
+    BackgroundFocusCoordinator coordinator(*take, "session-1", adapter, record);
+    EXPECT_TRUE(coordinator.available());
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::notStarted);
+    EXPECT_EQ(errorOf([&] { coordinator.validate("action-1", std::nullopt); }), "Native input has no focus lease.");
+
+    run([&] { return coordinator.prepare("action-1", std::nullopt); });
+    ASSERT_TRUE(coordinator.lease());
+    const auto& lease = *coordinator.lease();
+    EXPECT_EQ(lease.state(), BackgroundFocusLeaseState::prepared);
+    EXPECT_TRUE(lease.mutationsAttempted());
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::sequenceCompleted);
+    EXPECT_EQ(coordinator.preparationRevision(), 3u);
+    EXPECT_EQ(system.focusedWindow(), receiver.window);
+    EXPECT_EQ(frontmostProcess(system.windows()), other.pid()) << "the receiver is not raised";
+    EXPECT_TRUE(fs::exists(ticket));
+
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"session.focus.handoff-attempted", "session.focus.handoff-attempted",
+                                                 "session.focus.handoff-attempted", "session.focus.prepared"}));
+    for (const auto& event : journal) {
+        EXPECT_EQ(event.actionID, "action-1");
+        EXPECT_EQ(event.focusLeaseID, lease.id());
+        EXPECT_EQ(event.details, "target_activation_key_v1; receiver_window_readiness=unobserved; native records are "
+                                 "not receipt acknowledgement");
+        EXPECT_EQ(event.targetProcessID, receiver.pid());
+        EXPECT_EQ(event.receiverStart, take->launchDate());
+    }
+
+    // Keys typed now land in the covered app's field.
+    coordinator.validate("action-1", std::nullopt);
+    EXPECT_EQ(errorOf([&] { coordinator.validate("action-2", std::nullopt); }),
+              "Synthetic focus lease is expired, unresolved or owned by another interaction.");
+    X11SyntheticInput input(desktop.display());
+    for (int i = 0; i < 2; ++i) {
+        input.key(38, true);
+        input.key(38, false);
+    }
+    input.sync();
+    EXPECT_TRUE(waitUntil([&] { return nameField() == "aa"; })) << nameField().value_or("(none)");
+    EXPECT_EQ(frontmostProcess(system.windows()), other.pid());
+
+    // Held input keeps the lease; the release gives the focus back to the app in front.
+    EXPECT_EQ(coordinator.release(true), std::nullopt);
+    EXPECT_TRUE(coordinator.lease());
+    EXPECT_EQ(coordinator.release(false), std::nullopt);
+    EXPECT_FALSE(coordinator.lease());
+    EXPECT_FALSE(fs::exists(ticket));
+    EXPECT_EQ(system.focusedWindow(), other.window);
+    EXPECT_EQ(kinds().back(), "session.focus.released");
+    EXPECT_EQ(kinds()[kinds().size() - 2], "session.focus.handoff-attempted");
+}
+
+TEST_F(FocusCoordinatorDesktop, AReceiverThatComesToTheFrontDuringPreparationLeavesItsLeaseForRecovery) {
+    auto take = target(BackgroundFocusStrategy::validated);
+    RaisingAdapter raising(adapter, [&] {
+        system.activate(receiver.window);
+        waitUntil([&] { return frontmostProcess(system.windows()) == receiver.pid(); });
+    });
+    BackgroundFocusCoordinator coordinator(*take, "session-2", raising, record);
+    const std::string message = "Target became foreground during focus preparation; inspect before continuing.";
+    try {
+        run([&] { return coordinator.prepare("action-1", std::nullopt); });
+        ADD_FAILURE() << "no refusal";
+    } catch (const RecordingError& error) {
+        EXPECT_EQ(error.message(), message);
+        EXPECT_EQ(error.kind(), RecordingError::Kind::interrupted);
+    }
+    ASSERT_TRUE(coordinator.lease());
+    EXPECT_TRUE(coordinator.recoveryRequired());
+    EXPECT_EQ(coordinator.lease()->cleanupFailure(), message);
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::failed);
+    EXPECT_EQ(kinds().back(), "session.focus.preparation-failed");
+    EXPECT_EQ(kinds().front(), "session.focus.handoff-attempted");
+
+    // The ticket on disk says so, and refuses the next take while the receiver runs.
+    const auto stored = BackgroundFocusRecoveryTicket::fromJSON(
+        parseRecordText(PlatformKit::readFile(ticket), "t"), "t");
+    EXPECT_EQ(stored.lease.state(), BackgroundFocusLeaseState::recoveryRequired);
+    EXPECT_EQ(errorOf([] { BackgroundFocusRecoveryTicket::recover(false); }),
+              "A previous synthetic-focus lease is unresolved. Manually reset the target, then "
+              "recording_recover_focus(manually_reset=true). No new take started.");
+
+    EXPECT_EQ(errorOf([&] { coordinator.acknowledgeManualReset(true); }), "No releasable focus recovery is pending.");
+    coordinator.acknowledgeManualReset(false);
+    EXPECT_FALSE(coordinator.lease());
+    EXPECT_FALSE(fs::exists(ticket));
+}
