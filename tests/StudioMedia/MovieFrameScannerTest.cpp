@@ -122,16 +122,27 @@ TEST_F(MovieFrameScannerTest, FindsBoxesOfChangeInRealMovies) {
 // The scanner's log with ffmpeg 6's behaviour equals ffmpeg's own bbox pipeline on the same
 // file, on a limited-range movie of a size that must be scaled.
 TEST_F(MovieFrameScannerTest, LogEqualsFFmpegBBoxPipeline) {
-    const auto movie = folder / "screen.mp4";
-    makeMovie(movie,
-              "testsrc2=s=1280x720:r=30,format=gray,format=yuv420p[a];"
-              "color=c=0x303030:s=1280x720:r=30,drawtext=text='%{n}':fontsize=40:x=500+n*3:y=300:fontcolor=white[b];"
-              "[a][b]blend=all_expr='if(lt(mod(N,20),10),A,B)'",
-              "1.5", {"-g", "12", "-bf", "2"});
-    const std::string expected = WendlorinTests::ffmpegBBoxLog(movie);
-    ASSERT_FALSE(expected.empty());
-    const FrameScan scan = scanner(FFmpegProfile::ffmpeg6).scan(movie);
-    EXPECT_EQ(scan.bboxLog(FFmpegTimestampFormat::sixSignificantDigits), expected);
+    struct Case {
+        std::string name, graph;
+        std::vector<std::string> extra;
+    };
+    const std::vector<Case> cases = {
+        {"screen.mp4",
+         "testsrc2=s=1280x720:r=30,format=gray,format=yuv420p[a];"
+         "color=c=0x303030:s=1280x720:r=30,drawtext=text='%{n}':fontsize=40:x=500+n*3:y=300:fontcolor=white[b];"
+         "[a][b]blend=all_expr='if(lt(mod(N,20),10),A,B)'",
+         {"-g", "12", "-bf", "2"}},
+        // NTSC rate, a size whose height rounds, a lossy encoding.
+        {"ntsc.mov", "testsrc2=s=1440x900:r=30000/1001,noise=alls=20:allf=t", {"-qp", "28"}},
+    };
+    for (const auto& c : cases) {
+        const auto movie = folder / c.name;
+        makeMovie(movie, c.graph, "1.5", c.extra);
+        const std::string expected = WendlorinTests::ffmpegBBoxLog(movie);
+        ASSERT_FALSE(expected.empty()) << c.name;
+        const FrameScan scan = scanner(FFmpegProfile::ffmpeg6).scan(movie);
+        EXPECT_EQ(scan.bboxLog(FFmpegTimestampFormat::sixSignificantDigits), expected) << c.name;
+    }
 }
 
 TEST_F(MovieFrameScannerTest, LimitsAndFailures) {
