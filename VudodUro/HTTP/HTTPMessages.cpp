@@ -106,4 +106,18 @@ std::string addressAppending(const std::string& baseURL, const std::string& path
     return addressOf(handle.get()).value_or(baseURL);
 }
 
+std::string addressWithQuery(const std::string& url, const std::vector<std::pair<std::string, std::string>>& queryItems) {
+    URLHandle handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_QUERY, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_FRAGMENT, nullptr, 0) != CURLUE_OK)
+        return url;
+    for (const auto& [name, value] : queryItems) {
+        const std::string item = name + "=" + value;
+        if (curl_url_set(handle.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
+            return url;
+    }
+    return addressOf(handle.get()).value_or(url);
+}
+
 } // namespace VudodUro

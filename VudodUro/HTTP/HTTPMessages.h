@@ -66,4 +66,9 @@ std::string addressWith(const std::string& baseURL, const std::string& path, con
 std::string addressAppending(const std::string& baseURL, const std::string& path,
                              const std::vector<std::pair<std::string, std::string>>& queryItems);
 
+// The address (any scheme, ws and wss included) with its query replaced by the items, each
+// name and value percent-encoded, in order, and no fragment; an address that cannot be
+// taken apart is returned unchanged.
+std::string addressWithQuery(const std::string& url, const std::vector<std::pair<std::string, std::string>>& queryItems);
+
 } // namespace VudodUro

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace VudodUro {
@@ -23,6 +24,11 @@ struct WebSocketMessage {
 
     static WebSocketMessage ofText(std::string text) { return {Kind::text, std::move(text), {}}; }
     static WebSocketMessage ofData(std::vector<std::uint8_t> data) { return {Kind::data, {}, std::move(data)}; }
+    // The text's UTF-8 bytes, or the data.
+    std::string_view payload() const {
+        return kind == Kind::text ? std::string_view(text)
+                                  : std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
+    }
 
     bool operator==(const WebSocketMessage&) const = default;
 };

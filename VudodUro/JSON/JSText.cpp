@@ -58,6 +58,13 @@ std::vector<std::string> splitOnWhitespace(std::string_view text) {
     return words;
 }
 
+std::size_t scalarCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 std::size_t length(std::string_view text) { return DodedaZid::jsLength(text); }
 
 std::string prefix(std::string_view text, std::ptrdiff_t count) {

@@ -19,6 +19,8 @@ bool containsLetterOrNumber(std::string_view text);
 std::string trim(std::string_view text);
 // The maximal runs of non-white-space scalars; never an empty word.
 std::vector<std::string> splitOnWhitespace(std::string_view text);
+// The number of Unicode scalars.
+std::size_t scalarCount(std::string_view text);
 // The length in UTF-16 code units.
 std::size_t length(std::string_view text);
 // The longest prefix of whole scalars whose UTF-16 length is at most count.

@@ -139,13 +139,6 @@ std::optional<std::string> plainOf(const std::optional<std::string>& text) {
     return text ? std::optional(NarrationMarkup::plainText(*text)) : std::nullopt;
 }
 
-std::size_t scalarCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
-
 } // namespace
 
 std::vector<JSValue> ElevenLabsProvider::pronunciationLocators(const std::vector<PronunciationDictionaryLocator>& dictionaries) {
@@ -311,7 +304,7 @@ SynthesizedSpeech ElevenLabsProvider::synthesize(const SynthesisRequest& request
     speech.deliverySettings = deliverySettings(request.voiceId, voiceSettings, request.pronunciation.dictionaries);
     speech.diagnostics.requestId = result.requestId;
     speech.diagnostics.reportedCredits = result.reportedCredits;
-    speech.diagnostics.characters = static_cast<std::int64_t>(scalarCount(NarrationMarkup::plainText(request.text)));
+    speech.diagnostics.characters = static_cast<std::int64_t>(JSText::scalarCount(NarrationMarkup::plainText(request.text)));
     speech.diagnostics.model = voiceSettings.modelId;
     return speech;
 }

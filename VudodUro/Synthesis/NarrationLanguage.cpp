@@ -3,6 +3,7 @@
 #include "PlatformKit/Text/Graphemes.h"
 #include "PlatformKit/Text/LocaleCollation.h"
 #include "PlatformKit/Text/LocaleNames.h"
+#include "VudodUro/JSON/JSText.h"
 #include "VudodUro/Synthesis/NarrationMarkup.h"
 
 #include <algorithm>
@@ -129,6 +130,21 @@ std::optional<std::string> directionSentence(std::string_view tag) {
         return std::nullopt;
     const std::string named = name(tag);
     return "The narration is in " + named + ": speak it as a native " + named + " speaker.";
+}
+
+std::optional<std::string> withLanguageSentences(const std::optional<std::string>& direction,
+                                                 const NarrationMarkup::Parsed& parsed, std::string_view tag) {
+    std::vector<std::string> sentences;
+    if (auto sentence = directionSentence(tag))
+        sentences.push_back(std::move(*sentence));
+    if (auto instruction = NarrationMarkup::pronunciationInstruction(parsed))
+        sentences.push_back(std::move(*instruction));
+    if (sentences.empty())
+        return direction;
+    std::string joined = direction ? JSText::trim(*direction) : std::string();
+    for (const auto& sentence : sentences)
+        joined += (joined.empty() ? "" : " ") + sentence;
+    return joined;
 }
 
 std::vector<std::string> systemPreferredLanguages() {

@@ -4,6 +4,7 @@
 // in themselves, the language menu, the language-region tag speech engines need, and the
 // application-wide narration language setting.
 #include "PlatformKit/Defaults/Defaults.h"
+#include "VudodUro/Synthesis/NarrationMarkup.h"
 
 #include <array>
 #include <optional>
@@ -49,6 +50,13 @@ std::string macDefault(const std::vector<std::string>& preferred);
 std::string macLocale(std::string_view tag, const std::vector<std::string>& preferred);
 // The sentence asking a speech model to speak as a native speaker; none for English.
 std::optional<std::string> directionSentence(std::string_view tag);
+
+// A speech model's own direction with the narration's language sentences added: the
+// direction sentence of the language and the pronunciation instruction of the marked
+// words, after the trimmed direction when that is not empty, joined by single spaces.
+// The direction unchanged when there is no such sentence.
+std::optional<std::string> withLanguageSentences(const std::optional<std::string>& direction,
+                                                 const NarrationMarkup::Parsed& parsed, std::string_view tag);
 
 // The person's preferred languages, most preferred first, from LANGUAGE, LC_ALL,
 // LC_MESSAGES and LANG as the C library reads them ("de_DE.UTF-8" gives "de-DE").

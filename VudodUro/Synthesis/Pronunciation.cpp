@@ -11,6 +11,14 @@
 
 namespace VudodUro {
 
+JSValue aliasRecords(const std::vector<PronunciationRule>& rules) {
+    JSValue::Array records;
+    for (const auto& rule : rules)
+        records.push_back(JSValue(JSObject{{"text", JSValue(rule.text)}, {"alias", JSValue(rule.alias)}}));
+    return JSValue(std::move(records));
+}
+
+
 namespace {
 
 std::optional<std::string> stringMember(const JSValue& json, const char* key) {

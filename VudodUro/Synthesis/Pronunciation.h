@@ -40,6 +40,9 @@ struct PhoneticOverride {
     bool operator==(const PhoneticOverride&) const = default;
 };
 
+// The rules as delivery records: [{"text", "alias"}, …] in order.
+JSValue aliasRecords(const std::vector<PronunciationRule>& rules);
+
 struct PronunciationOptions {
     std::vector<PronunciationDictionaryLocator> dictionaries;
     std::vector<PronunciationRule> aliases;

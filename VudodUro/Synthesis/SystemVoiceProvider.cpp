@@ -339,12 +339,10 @@ SynthesizedSpeech SystemVoiceProvider::synthesize(const SynthesisRequest& reques
     delivery.set("settings", JSValue(JSObject{{"rate", settings.rate ? JSValue(static_cast<double>(*settings.rate)) : JSValue()},
                                               {"pitchMultiplier", JSValue(static_cast<double>(settings.pitchMultiplier))},
                                               {"volume", JSValue(static_cast<double>(settings.volume))}}));
-    std::vector<JSValue> aliases, phonetic;
-    for (const auto& rule : request.pronunciation.aliases)
-        aliases.push_back(JSValue(JSObject{{"text", JSValue(rule.text)}, {"alias", JSValue(rule.alias)}}));
+    std::vector<JSValue> phonetic;
     for (const auto& entry : request.pronunciation.phonetic)
         phonetic.push_back(JSValue(JSObject{{"text", JSValue(entry.text)}, {"ipa", JSValue(entry.ipa)}}));
-    delivery.set("aliases", JSValue(std::move(aliases)));
+    delivery.set("aliases", aliasRecords(request.pronunciation.aliases));
     delivery.set("phonetic", JSValue(std::move(phonetic)));
     if (request.voiceId == SystemVoiceCatalogue::systemSettingsVoiceID)
         delivery.set("systemVoice", JSValue()); // the system keeps no per-language choice of its own
@@ -356,7 +354,7 @@ SynthesizedSpeech SystemVoiceProvider::synthesize(const SynthesisRequest& reques
     }
 
     SynthesisDiagnostics diagnostics;
-    diagnostics.characters = static_cast<std::int64_t>(SystemSpeechRenderer::scalars(parsed.plain).size());
+    diagnostics.characters = static_cast<std::int64_t>(JSText::scalarCount(parsed.plain));
     diagnostics.model = rendered.voiceId;
     const auto rate = static_cast<std::int64_t>(rendered.sampleRate);
     return {VoiceProviderID::system, EncodedAudio::float32(std::move(rendered.samples), rate, 1), std::nullopt,

@@ -5,6 +5,9 @@
 #include "VudodUro/JSON/Fingerprint.h"
 #include "VudodUro/PostProcessing/SilenceTrim.h"
 #include "VudodUro/Synthesis/ElevenLabsProvider.h"
+#include "VudodUro/Synthesis/GeminiProvider.h"
+#include "VudodUro/Synthesis/OpenAIProvider.h"
+#include "VudodUro/Synthesis/SonioxProvider.h"
 #include "VudodUro/Synthesis/SystemVoiceProvider.h"
 #include "VudodUro/Timing/WordTimings.h"
 #include "VudodUro/VudodUroError.h"
@@ -112,38 +115,33 @@ GeneratedVoice VoiceGenerator::importedVoice(const EncodedAudio& audio, const st
 
 namespace VoiceProviders {
 
-namespace {
-
-// A provider whose client this build does not have.
-class UnbuiltProvider final : public VoiceProvider {
-public:
-    explicit UnbuiltProvider(VoiceProviderID id) : id_(id) {}
-    VoiceProviderID id() const override { return id_; }
-    SynthesizedSpeech synthesize(const SynthesisRequest&, std::stop_token) const override {
-        throw VudodUroError::invalidRequest(displayName(id_) + " voices cannot be made on Linux yet.");
-    }
-
-private:
-    VoiceProviderID id_;
-};
-
-} // namespace
-
 std::shared_ptr<const VoiceProvider> make(VoiceProviderID id, std::shared_ptr<const KeyStore> keys,
-                                          std::shared_ptr<const HTTPTransport> transport) {
+                                          std::shared_ptr<const HTTPTransport> transport,
+                                          std::shared_ptr<const WebSocketTransport> webSockets) {
+    if (!keys)
+        keys = std::make_shared<InMemoryKeyStore>();
+    const auto http = [&]() -> std::shared_ptr<const HTTPTransport> {
+        return transport ? transport : std::make_shared<CurlHTTPTransport>();
+    };
+    const auto sockets = [&]() -> std::shared_ptr<const WebSocketTransport> {
+        return webSockets ? webSockets : std::make_shared<BeastWebSocketTransport>();
+    };
     switch (id) {
     case VoiceProviderID::elevenLabs:
-        return std::make_shared<ElevenLabsProvider>(std::move(keys), std::move(transport),
-                                                    ElevenLabsProvider::defaultBaseURL, 240);
+        return std::make_shared<ElevenLabsProvider>(std::move(keys), http(), ElevenLabsProvider::defaultBaseURL, 240);
+    case VoiceProviderID::openAI: return std::make_shared<OpenAIProvider>(std::move(keys), sockets(), 240);
+    case VoiceProviderID::gemini:
+        return std::make_shared<GeminiProvider>(std::move(keys), http(), GeminiProvider::defaultBaseURL, 240);
+    case VoiceProviderID::soniox:
+        return std::make_shared<SonioxProvider>(std::move(keys), sockets(), SonioxProvider::defaultURL, 120);
     case VoiceProviderID::system: return std::make_shared<SystemVoiceProvider>(120);
     case VoiceProviderID::kokoro:
     case VoiceProviderID::qwen:
         if (auto local = LocalProviderRegistry::shared().provider(id))
             return local;
         return std::make_shared<UnavailableLocalProvider>(id);
-    default:
-        return std::make_shared<UnbuiltProvider>(id);
     }
+    return std::make_shared<UnavailableLocalProvider>(id);
 }
 
 } // namespace VoiceProviders

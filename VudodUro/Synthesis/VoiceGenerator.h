@@ -6,6 +6,7 @@
 // provider.
 #include "VudodUro/Audio/EncodedAudio.h"
 #include "VudodUro/HTTP/HTTPTransport.h"
+#include "VudodUro/HTTP/WebSocketTransport.h"
 #include "VudodUro/Keys/KeyStore.h"
 #include "VudodUro/PostProcessing/TailCleanup.h"
 #include "VudodUro/Synthesis/GeneratedVoice.h"
@@ -36,11 +37,14 @@ struct VoiceGenerator {
 
 namespace VoiceProviders {
 
-// The provider client for an id. Kokoro and Qwen come from the shared registry of local
-// providers, or an UnavailableLocalProvider when none is registered; providers whose
-// client is not part of this build give a provider whose synthesis says so.
+// The provider client for an id: ElevenLabs and Gemini over the HTTP transport (time-out
+// 240 s), OpenAI (240 s) and Soniox (120 s) over the WebSocket transport, the system voice
+// (120 s). Kokoro and Qwen come from the shared registry of local providers, or an
+// UnavailableLocalProvider when none is registered. A missing transport is the standard
+// one; a missing key store holds no keys.
 std::shared_ptr<const VoiceProvider> make(VoiceProviderID id, std::shared_ptr<const KeyStore> keys,
-                                          std::shared_ptr<const HTTPTransport> transport);
+                                          std::shared_ptr<const HTTPTransport> transport,
+                                          std::shared_ptr<const WebSocketTransport> webSockets = nullptr);
 
 } // namespace VoiceProviders
 

@@ -1,4 +1,4 @@
-#include "tests/Support/LocalServer.h"
+#include "tests/VudodUro/WebSocketPeer.h"
 
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/HTTP/WebSocketTransport.h"
@@ -12,57 +12,6 @@ namespace VudodUro {
 namespace {
 
 using namespace WendlorinTests;
-
-// A WebSocket peer: accepts the opening, records its headers, runs the test's exchange and
-// reports the close code the client sent, if any.
-class WebSocketPeer {
-public:
-    using Exchange = std::function<void(websocket::stream<tcp::socket&>&, std::stop_token)>;
-
-    explicit WebSocketPeer(Exchange exchange)
-        : exchange_(std::move(exchange)), server_([this](tcp::socket& socket, std::stop_token stop) { serve(socket, stop); }) {}
-
-    std::string url(const std::string& path = "/") const { return server_.url(path, "ws"); }
-    std::future<int> closeCode() { return closeCode_.get_future(); }
-    std::string header(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        return headers_[name];
-    }
-
-private:
-    void serve(tcp::socket& socket, std::stop_token stop) {
-        websocket::stream<tcp::socket&> ws(socket);
-        ws.set_option(websocket::stream_base::decorator([this](websocket::response_type&) {}));
-        http::request<http::string_body> opening;
-        beast::flat_buffer buffer;
-        http::read(socket, buffer, opening);
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& field : opening)
-                headers_[std::string(field.name_string())] = std::string(field.value());
-            headers_["target"] = std::string(opening.target());
-        }
-        ws.accept(opening);
-        int code = -1;
-        try {
-            exchange_(ws, stop);
-            // Wait for the client's close.
-            beast::flat_buffer rest;
-            for (;;)
-                ws.read(rest);
-        } catch (const boost::system::system_error& error) {
-            if (error.code() == websocket::error::closed)
-                code = ws.reason().code;
-        }
-        closeCode_.set_value(code);
-    }
-
-    Exchange exchange_;
-    std::promise<int> closeCode_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> headers_;
-    LocalServer server_;
-};
 
 HTTPRequest opening(const std::string& url, double timeout, std::map<std::string, std::string> headers = {}) {
     return HTTPRequest{"GET", url, std::move(headers), std::nullopt, timeout};
