@@ -170,11 +170,17 @@ bool CaptureTarget::focusedWindowReceivesKeys() {
 }
 
 std::optional<std::uint32_t> CaptureTarget::activeFocusedWindow() {
-    if (PlatformKit::frontmostProcess(systemWindows()) != options_.processID)
+    // The application takes itself for the front one while a window of it holds the X input
+    // focus, whether or not the window manager has raised it.
+    if (!desktop_.windows)
         return std::nullopt;
-    const auto t = tree(options_.processID);
-    const auto window = t ? t->focusedWindow() : std::nullopt;
-    return window ? t->windowNumber(*window) : std::nullopt;
+    const auto focused = desktop_.windows->focusedWindow();
+    if (!focused || *focused == 0)
+        return std::nullopt;
+    for (const auto& window : systemWindows())
+        if (window.number == *focused)
+            return window.processID == options_.processID ? focused : std::nullopt;
+    return std::nullopt;
 }
 
 bool CaptureTarget::ownsNativeMenuElement(const PlatformKit::AccessibleReference& element) {

@@ -261,3 +261,37 @@ TEST_F(FocusCoordinatorDesktop, AReceiverThatComesToTheFrontDuringPreparationLea
     EXPECT_FALSE(coordinator.lease());
     EXPECT_FALSE(fs::exists(ticket));
 }
+
+TEST_F(FocusCoordinatorDesktop, WindowFocusIsHeldForTheTakeOnceAndGivenBack) {
+    auto take = target(BackgroundFocusStrategy::window);
+    BackgroundFocusCoordinator coordinator(*take, "session-3", adapter, record);
+    // Actions of the window strategy check nothing and hold the focus.
+    coordinator.validate("action-1", std::nullopt);
+    run([&] { return coordinator.prepare("action-1", std::nullopt); });
+    const std::uint32_t focusWindow = take->windowFocusTarget();
+    EXPECT_TRUE(coordinator.windowFocusHeld());
+    EXPECT_EQ(coordinator.recordsWindow(), focusWindow);
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::sequenceCompleted);
+    EXPECT_EQ(system.focusedWindow(), receiver.window);
+    EXPECT_EQ(frontmostProcess(system.windows()), other.pid());
+    EXPECT_FALSE(coordinator.lease());
+    EXPECT_FALSE(fs::exists(ticket));
+    ASSERT_EQ(kinds(), std::vector<std::string>{"session.focus.window-held"});
+    EXPECT_EQ(journal.back().details, "focus_strategy=window; window " + std::to_string(focusWindow));
+    EXPECT_EQ(journal.back().actionID, "");
+
+    // Held already: nothing changes and nothing is journalled.
+    const auto revision = coordinator.preparationRevision();
+    run([&] { return coordinator.holdWindowFocus(); });
+    EXPECT_EQ(coordinator.preparationRevision(), revision);
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::heldForTake);
+    EXPECT_EQ(journal.size(), 1u);
+
+    coordinator.releaseWindowFocus();
+    EXPECT_FALSE(coordinator.windowFocusHeld());
+    EXPECT_EQ(system.focusedWindow(), other.window);
+    EXPECT_EQ(kinds().back(), "session.focus.window-released");
+    // Only once.
+    coordinator.releaseWindowFocus();
+    EXPECT_EQ(journal.size(), 2u);
+}
