@@ -17,18 +17,16 @@ void BackgroundFocusRecoveryTicket::write() const { Files::write(safePath(), jso
 void BackgroundFocusRecoveryTicket::clear() { Files::remove(safePath()); }
 
 bool BackgroundFocusRecoveryTicket::recover(bool manuallyReset) {
-    const auto path = safePath();
-    if (!Files::exists(path))
-        return false;
-    const char* const bounds = "Invalid focus recovery ticket.";
-    Files::checkBounds(path, bounds);
-    const auto ticket = fromJSON(Files::read(path, bounds), "background-focus.json");
-    if (!manuallyReset && Files::sameReceiver(ticket.lease.processID(), ticket.lease.receiverStart()))
-        throw RecordingError::interrupted(
-            "A previous synthetic-focus lease is unresolved. Manually reset the target, then "
-            "recording_recover_focus(manually_reset=true). No new take started.");
-    Files::remove(path);
-    return true;
+    return Files::recover(
+        safePath(), "Invalid focus recovery ticket.", manuallyReset,
+        [](const JSONValue& stored) -> Files::Receiver {
+            const auto ticket = fromJSON(stored, "background-focus.json");
+            return {ticket.lease.processID(), ticket.lease.receiverStart()};
+        },
+        [](const Files::Receiver&) {
+            return "A previous synthetic-focus lease is unresolved. Manually reset the target, then "
+                   "recording_recover_focus(manually_reset=true). No new take started.";
+        });
 }
 
 BackgroundFocusRecoveryTicket BackgroundFocusRecoveryTicket::fromJSON(const JSONValue& json, const std::string& path) {

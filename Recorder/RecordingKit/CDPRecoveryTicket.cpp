@@ -14,37 +14,29 @@ constexpr std::string_view bounds = "CDP recovery requires a bounded current-use
 
 std::filesystem::path checkedPath() { return Files::checkedTicket(Files::cdpFile, "CDP recovery file must not be a symlink.", bounds); }
 
-CDPRecoveryTicket stored(const std::filesystem::path& path) {
-    return CDPRecoveryTicket::fromJSON(Files::read(path, bounds), "cdp-input.json");
-}
-
 } // namespace
 
 bool CDPRecoveryTicket::validateFile() { return Files::exists(checkedPath()); }
 
 void CDPRecoveryTicket::write() const {
-    const auto path = checkedPath();
-    if (Files::exists(path)) {
-        if (stored(path) == *this)
-            return;
-        throw RecordingError::interrupted("A different CDP receiver still needs recovery.");
-    }
-    Files::write(path, json());
+    Files::writeOnce(
+        checkedPath(), bounds, json(), [this](const JSONValue& stored) { return fromJSON(stored, "cdp-input.json") == *this; },
+        "A different CDP receiver still needs recovery.");
 }
 
 void CDPRecoveryTicket::clear() { Files::remove(checkedPath()); }
 
 bool CDPRecoveryTicket::recover(bool manuallyReset) {
-    const auto path = checkedPath();
-    if (!Files::exists(path))
-        return false;
-    const auto ticket = stored(path);
-    if (!manuallyReset && Files::sameReceiver(ticket.processID, ticket.receiverStart))
-        throw RecordingError::interrupted(
-            "A previous CDP action/drag has an unknown outcome. Reset the original page, then use "
-            "recording_cdp_recover(manually_reset=true). No native input or CDP reconnect was attempted.");
-    Files::remove(path);
-    return true;
+    return Files::recover(
+        checkedPath(), bounds, manuallyReset,
+        [](const JSONValue& stored) -> Files::Receiver {
+            const auto ticket = fromJSON(stored, "cdp-input.json");
+            return {ticket.processID, ticket.receiverStart};
+        },
+        [](const Files::Receiver&) {
+            return "A previous CDP action/drag has an unknown outcome. Reset the original page, then use "
+                   "recording_cdp_recover(manually_reset=true). No native input or CDP reconnect was attempted.";
+        });
 }
 
 CDPRecoveryTicket CDPRecoveryTicket::fromJSON(const JSONValue& json, const std::string& path) {

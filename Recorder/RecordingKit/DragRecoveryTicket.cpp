@@ -15,19 +15,18 @@ void DragRecoveryTicket::write() const { Files::write(Files::ensureSafeDirectory
 void DragRecoveryTicket::clear() { Files::remove(Files::ensureSafeDirectory() / Files::dragFile); }
 
 bool DragRecoveryTicket::recover(bool manuallyCancelled) {
-    const auto path = Files::ensureSafeDirectory() / Files::dragFile;
-    if (!Files::exists(path))
-        return false;
-    const char* const bounds = "Invalid drag recovery ticket: require a bounded current-user-owned regular file.";
-    Files::checkBounds(path, bounds);
-    const auto ticket = fromJSON(Files::read(path, bounds), "held-drag.json");
-    if (!manuallyCancelled && Files::sameReceiver(ticket.processID, ticket.launchDate))
-        throw RecordingError::interrupted(
-            "A previous drag is unresolved in PID " + std::to_string(ticket.processID) +
-            ". Cancel/reset it in the app, then call recording_recover_drag with manually_cancelled=true. A blind "
-            "mouse-up could insert the element. No new take was started.");
-    clear();
-    return true;
+    return Files::recover(
+        Files::ensureSafeDirectory() / Files::dragFile,
+        "Invalid drag recovery ticket: require a bounded current-user-owned regular file.", manuallyCancelled,
+        [](const JSONValue& stored) -> Files::Receiver {
+            const auto ticket = fromJSON(stored, "held-drag.json");
+            return {ticket.processID, ticket.launchDate};
+        },
+        [](const Files::Receiver& receiver) {
+            return "A previous drag is unresolved in PID " + std::to_string(receiver.processID) +
+                   ". Cancel/reset it in the app, then call recording_recover_drag with manually_cancelled=true. A "
+                   "blind mouse-up could insert the element. No new take was started.";
+        });
 }
 
 DragRecoveryTicket DragRecoveryTicket::fromJSON(const JSONValue& json, const std::string& path) {

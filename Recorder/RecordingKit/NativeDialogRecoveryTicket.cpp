@@ -14,38 +14,31 @@ constexpr std::string_view bounds = "Native dialog recovery needs a bounded curr
 
 std::filesystem::path checkedPath() { return Files::checkedTicket(Files::dialogFile, "Native dialog recovery file must not be a symlink.", bounds); }
 
-NativeDialogRecoveryTicket stored(const std::filesystem::path& path) {
-    return NativeDialogRecoveryTicket::fromJSON(Files::read(path, bounds), "native-dialog.json");
-}
-
 } // namespace
 
 bool NativeDialogRecoveryTicket::validateFile() { return Files::exists(checkedPath()); }
 
 void NativeDialogRecoveryTicket::write() const {
-    const auto path = checkedPath();
-    if (Files::exists(path)) {
-        if (stored(path) == *this)
-            return;
-        throw RecordingError::interrupted("A previous native dialog requires manual recovery.");
-    }
-    Files::write(path, json());
+    Files::writeOnce(
+        checkedPath(), bounds, json(),
+        [this](const JSONValue& stored) { return fromJSON(stored, "native-dialog.json") == *this; },
+        "A previous native dialog requires manual recovery.");
 }
 
 void NativeDialogRecoveryTicket::clear() { Files::remove(checkedPath()); }
 
 bool NativeDialogRecoveryTicket::recover(bool manuallyReset) {
-    const auto path = checkedPath();
-    if (!Files::exists(path))
-        return false;
-    const auto ticket = stored(path);
-    if (!manuallyReset && Files::sameReceiver(ticket.target.processID, ticket.target.processStart))
-        throw RecordingError::interrupted(
-            "An earlier native dialog interval ended unexpectedly. Manually release/reset its input and inspect the "
-            "dialog, then use recording_native_recover(manually_reset=true). No automatic release, activation or "
-            "cursor restoration was attempted.");
-    Files::remove(path);
-    return true;
+    return Files::recover(
+        checkedPath(), bounds, manuallyReset,
+        [](const JSONValue& stored) -> Files::Receiver {
+            const auto ticket = fromJSON(stored, "native-dialog.json");
+            return {ticket.target.processID, ticket.target.processStart};
+        },
+        [](const Files::Receiver&) {
+            return "An earlier native dialog interval ended unexpectedly. Manually release/reset its input and inspect "
+                   "the dialog, then use recording_native_recover(manually_reset=true). No automatic release, "
+                   "activation or cursor restoration was attempted.";
+        });
 }
 
 NativeDialogRecoveryTicket NativeDialogRecoveryTicket::fromJSON(const JSONValue& json, const std::string& path) {

@@ -123,6 +123,29 @@ void remove(const std::filesystem::path& path) {
         throw RecordingError::io("Could not remove " + path.string(), errno);
 }
 
+void writeOnce(const std::filesystem::path& path, std::string_view boundsMessage, const RecordingCore::JSONValue& ticket,
+               const std::function<bool(const RecordingCore::JSONValue&)>& same, std::string_view refusal) {
+    if (RecoveryTicketFiles::exists(path)) {
+        if (same(read(path, boundsMessage)))
+            return;
+        throw RecordingError::interrupted(std::string(refusal));
+    }
+    write(path, ticket);
+}
+
+bool recover(const std::filesystem::path& path, std::string_view boundsMessage, bool confirmed,
+             const std::function<Receiver(const RecordingCore::JSONValue&)>& receiverOf,
+             const std::function<std::string(const Receiver&)>& refusal) {
+    if (!RecoveryTicketFiles::exists(path))
+        return false;
+    checkBounds(path, boundsMessage);
+    const Receiver receiver = receiverOf(read(path, boundsMessage));
+    if (!confirmed && sameReceiver(receiver.processID, receiver.start))
+        throw RecordingError::interrupted(refusal(receiver));
+    RecoveryTicketFiles::remove(path);
+    return true;
+}
+
 bool sameReceiver(std::int32_t processID, double recordedStart) {
     if (processID <= 0 || isTerminated(processID))
         return false;

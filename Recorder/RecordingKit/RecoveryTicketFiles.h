@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,24 @@ RecordingCore::JSONValue read(const std::filesystem::path& path, std::string_vie
 void write(const std::filesystem::path& path, const RecordingCore::JSONValue& ticket);
 // Removes the ticket file when there is one.
 void remove(const std::filesystem::path& path);
+
+// Writes a ticket that keeps its first content: when a ticket stands at path already, the
+// same one (by `same` on the stored JSON) is left untouched and another one is refused
+// with `refusal` (interrupted) and kept.
+void writeOnce(const std::filesystem::path& path, std::string_view boundsMessage, const RecordingCore::JSONValue& ticket,
+               const std::function<bool(const RecordingCore::JSONValue&)>& same, std::string_view refusal);
+
+// The process a ticket names and its recorded start, in seconds since 2001.
+struct Receiver {
+    std::int32_t processID = 0;
+    double start = 0;
+};
+// Recovery, after the ticket's checks: false without a ticket; the refusal (interrupted,
+// made for the receiver) while its receiver still runs as the same process and the
+// person has not confirmed; otherwise the ticket is removed and the answer is true.
+bool recover(const std::filesystem::path& path, std::string_view boundsMessage, bool confirmed,
+             const std::function<Receiver(const RecordingCore::JSONValue&)>& receiverOf,
+             const std::function<std::string(const Receiver&)>& refusal);
 
 // Whether the process that a ticket names still runs as the same process: it has not
 // ended and its start time, in seconds since 2001-01-01T00:00:00Z, equals the recorded one

@@ -7,6 +7,7 @@
 #include "Recorder/RecordingKit/CapturePreparation.h"
 #include "Recorder/RecordingKit/NativeBackgroundPolicy.h"
 #include "tests/Support/ChildProcess.h"
+#include "tests/Support/RecordingErrorText.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -21,15 +22,6 @@ using namespace WendlorinTests;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RecordingError& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
 
 RivavuviVurordingOptions optionsFor(pid_t pid, BackgroundFocusStrategy focus = BackgroundFocusStrategy::validated) {
     auto options = CapturePreparation::options(pid, 1, {});
@@ -176,7 +168,7 @@ TEST(NativeBackgroundPolicy, TheEvidenceFileIsRefusedUnlessBoundedAndTheOwners) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScopedEnvironment variable("WENDLORIN_CAPABILITY_EVIDENCE", c.value);
-        EXPECT_EQ(errorOf([] { NativeBackgroundPolicy::loadEvidence(); }), c.message);
+        EXPECT_EQ(recordingErrorOf([] { NativeBackgroundPolicy::loadEvidence(); }), c.message);
     }
     {
         // Exactly the size bound passes it, and what follows is the decoder's.
@@ -200,7 +192,7 @@ TEST(NativeBackgroundPolicy, TheEvidenceFileIsRefusedUnlessBoundedAndTheOwners) 
     const auto policy = NativeBackgroundPolicy::make(browser, {});
     EXPECT_TRUE(policy.evidence().empty());
     EXPECT_EQ(policy.environment().backend(), "cdp");
-    EXPECT_EQ(errorOf([] { NativeBackgroundPolicy::make(optionsFor(::getpid()), {}); }), placement);
+    EXPECT_EQ(recordingErrorOf([] { NativeBackgroundPolicy::make(optionsFor(::getpid()), {}); }), placement);
 }
 
 TEST(NativeBackgroundStatus, WritesSixKeysWithoutItsOptionalPartsAndReadsBackWhole) {

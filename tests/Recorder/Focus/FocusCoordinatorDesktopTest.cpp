@@ -14,6 +14,8 @@
 #include "Recorder/RecordingKit/CapturePreparation.h"
 #include "Recorder/RecordingKit/CaptureTarget.h"
 #include "tests/PlatformKit/X11/TestClient.h"
+#include "tests/Support/RecordingErrorText.h"
+#include "tests/Support/GtkTestApp.h"
 #include "tests/Support/RecordingDesktop.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -28,13 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string binaries() { return std::string(WENDLORIN_BINARY_DIR) + "/bin/"; }
 
-struct App {
-    std::unique_ptr<ChildProcess> process;
-    std::uint32_t window = 0;
-    pid_t pid() const { return process->pid(); }
-};
+using App = GtkTestApp;
 
 // The real adapter, with the receiver brought to the front right after the records went out.
 class RaisingAdapter final : public NativeFocusAdapting {
@@ -74,10 +71,7 @@ protected:
     }
 
     App launch() {
-        App app{desktop.launch({binaries() + "gtk-test-app"}), 0};
-        lineAfter(*app.process, "ready ");
-        app.process->write("window\n");
-        app.window = std::uint32_t(std::stoul(lineAfter(*app.process, "window ")));
+        App app = GtkTestApp::launch(desktop);
         EXPECT_TRUE(waitUntil([&] {
             const auto w = windowOf(app.window);
             const auto t = AccessibleTree::read(*bus, system.windows(), app.pid());
@@ -86,20 +80,8 @@ protected:
         return app;
     }
 
-    static std::string lineAfter(ChildProcess& process, const std::string& prefix) {
-        for (;;) {
-            const auto line = process.readLine();
-            if (line.empty() || line.rfind(prefix, 0) == 0)
-                return line.empty() ? line : line.substr(prefix.size());
-        }
-    }
 
-    std::optional<SystemWindow> windowOf(std::uint32_t number) {
-        for (const auto& window : system.windows())
-            if (window.number == number)
-                return window;
-        return std::nullopt;
-    }
+    std::optional<SystemWindow> windowOf(std::uint32_t number) { return windowNumbered(system, number); }
 
     bool otherInFront() {
         return system.focusedWindow() == other.window && system.activeWindow() == other.window &&
@@ -151,15 +133,6 @@ protected:
     RecorderExecutor executor;
 };
 
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RecordingError& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
-
 } // namespace
 
 TEST_F(FocusCoordinatorDesktop, TheCoveredAppGetsTheKeysWithoutBeingRaisedAndGivesTheFocusBack) {
@@ -168,7 +141,7 @@ TEST_F(FocusCoordinatorDesktop, TheCoveredAppGetsTheKeysWithoutBeingRaisedAndGiv
         const ScopedEnvironment gate("WENDLORIN_EXPERIMENTAL_FOCUS", std::string("true"));
         auto take = target(BackgroundFocusStrategy::experimental);
         BackgroundFocusCoordinator coordinator(*take, "session-1", adapter, record);
-        EXPECT_EQ(errorOf([&] { run([&] { return coordinator.prepare("action-0", std::nullopt); }); }),
+        EXPECT_EQ(recordingErrorOf([&] { run([&] { return coordinator.prepare("action-0", std::nullopt); }); }),
                   "Experimental focus requires host WENDLORIN_EXPERIMENTAL_FOCUS=1.");
         EXPECT_FALSE(coordinator.lease());
         EXPECT_FALSE(fs::exists(ticket));
@@ -178,7 +151,7 @@ TEST_F(FocusCoordinatorDesktop, TheCoveredAppGetsTheKeysWithoutBeingRaisedAndGiv
     BackgroundFocusCoordinator coordinator(*take, "session-1", adapter, record);
     EXPECT_TRUE(coordinator.available());
     EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::notStarted);
-    EXPECT_EQ(errorOf([&] { coordinator.validate("action-1", std::nullopt); }), "Native input has no focus lease.");
+    EXPECT_EQ(recordingErrorOf([&] { coordinator.validate("action-1", std::nullopt); }), "Native input has no focus lease.");
 
     run([&] { return coordinator.prepare("action-1", std::nullopt); });
     ASSERT_TRUE(coordinator.lease());
@@ -204,7 +177,7 @@ TEST_F(FocusCoordinatorDesktop, TheCoveredAppGetsTheKeysWithoutBeingRaisedAndGiv
 
     // Keys typed now land in the covered app's field.
     coordinator.validate("action-1", std::nullopt);
-    EXPECT_EQ(errorOf([&] { coordinator.validate("action-2", std::nullopt); }),
+    EXPECT_EQ(recordingErrorOf([&] { coordinator.validate("action-2", std::nullopt); }),
               "Synthetic focus lease is expired, unresolved or owned by another interaction.");
     X11SyntheticInput input(desktop.display());
     for (int i = 0; i < 2; ++i) {
@@ -252,11 +225,11 @@ TEST_F(FocusCoordinatorDesktop, AReceiverThatComesToTheFrontDuringPreparationLea
     const auto stored = BackgroundFocusRecoveryTicket::fromJSON(
         parseRecordText(PlatformKit::readFile(ticket), "t"), "t");
     EXPECT_EQ(stored.lease.state(), BackgroundFocusLeaseState::recoveryRequired);
-    EXPECT_EQ(errorOf([] { BackgroundFocusRecoveryTicket::recover(false); }),
+    EXPECT_EQ(recordingErrorOf([] { BackgroundFocusRecoveryTicket::recover(false); }),
               "A previous synthetic-focus lease is unresolved. Manually reset the target, then "
               "recording_recover_focus(manually_reset=true). No new take started.");
 
-    EXPECT_EQ(errorOf([&] { coordinator.acknowledgeManualReset(true); }), "No releasable focus recovery is pending.");
+    EXPECT_EQ(recordingErrorOf([&] { coordinator.acknowledgeManualReset(true); }), "No releasable focus recovery is pending.");
     coordinator.acknowledgeManualReset(false);
     EXPECT_FALSE(coordinator.lease());
     EXPECT_FALSE(fs::exists(ticket));

@@ -5,6 +5,7 @@
 #include "Recorder/RecordingKit/NativeDialogRecoveryTicket.h"
 #include "Recorder/RecordingKit/ProcessStart.h"
 #include "PlatformKit/Files/FileIO.h"
+#include "tests/Support/RecordingErrorText.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -21,6 +22,7 @@
 using namespace RecordingCore;
 using namespace RecordingKit;
 using WendlorinTests::ScopedEnvironment;
+using WendlorinTests::recordingErrorOf;
 using WendlorinTests::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -71,15 +73,6 @@ mode_t modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
-}
-
-std::string errorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RecordingError& error) {
-        return error.message();
-    }
-    return "(no error)";
 }
 
 RecordingError::Kind kindOf(const std::function<void()>& operation) {
@@ -195,7 +188,7 @@ TEST(RecoveryTickets, ALiveReceiverRefusesTheNextTakeUntilConfirmed) {
         Receiver receiver;
         kind.write(receiver.pid(), receiver.start());
 
-        EXPECT_EQ(errorOf([&] { kind.recover(false); }), withPID(kind.refusal, receiver.pid()));
+        EXPECT_EQ(recordingErrorOf([&] { kind.recover(false); }), withPID(kind.refusal, receiver.pid()));
         EXPECT_EQ(kindOf([&] { kind.recover(false); }), RecordingError::Kind::interrupted);
         EXPECT_TRUE(fs::exists(tickets / kind.file));
 
@@ -240,9 +233,9 @@ TEST(RecoveryTickets, LinksAreRefusedAndNothingIsFollowed) {
     for (const auto& kind : ticketKinds()) {
         SCOPED_TRACE(kind.file);
         const std::string message = "Drag recovery ticket must not be a symlink.";
-        EXPECT_EQ(errorOf([&] { kind.write(1, 1); }), message);
-        EXPECT_EQ(errorOf([&] { kind.clear(); }), message);
-        EXPECT_EQ(errorOf([&] { kind.recover(true); }), message);
+        EXPECT_EQ(recordingErrorOf([&] { kind.write(1, 1); }), message);
+        EXPECT_EQ(recordingErrorOf([&] { kind.clear(); }), message);
+        EXPECT_EQ(recordingErrorOf([&] { kind.recover(true); }), message);
         EXPECT_EQ(kindOf([&] { kind.clear(); }), RecordingError::Kind::io);
     }
     fs::remove(tickets / "held-drag.json");
@@ -258,9 +251,9 @@ TEST(RecoveryTickets, LinksAreRefusedAndNothingIsFollowed) {
             if (kind.file == file) {
                 SCOPED_TRACE(file);
                 fs::create_symlink(victim, tickets / file);
-                EXPECT_EQ(errorOf([&] { kind.write(1, 1); }), message);
-                EXPECT_EQ(errorOf([&] { kind.clear(); }), message);
-                EXPECT_EQ(errorOf([&] { kind.recover(true); }), message);
+                EXPECT_EQ(recordingErrorOf([&] { kind.write(1, 1); }), message);
+                EXPECT_EQ(recordingErrorOf([&] { kind.clear(); }), message);
+                EXPECT_EQ(recordingErrorOf([&] { kind.recover(true); }), message);
                 fs::remove(tickets / file);
             }
     EXPECT_EQ(PlatformKit::readFile(victim), "{}");
@@ -270,8 +263,8 @@ TEST(RecoveryTickets, LinksAreRefusedAndNothingIsFollowed) {
     fs::create_symlink(elsewhere.path(), linked.folder);
     for (const auto& kind : ticketKinds()) {
         SCOPED_TRACE(kind.file);
-        EXPECT_EQ(errorOf([&] { kind.write(1, 1); }), "Drag recovery directory must not be a symlink.");
-        EXPECT_EQ(errorOf([&] { kind.recover(false); }), "Drag recovery directory must not be a symlink.");
+        EXPECT_EQ(recordingErrorOf([&] { kind.write(1, 1); }), "Drag recovery directory must not be a symlink.");
+        EXPECT_EQ(recordingErrorOf([&] { kind.recover(false); }), "Drag recovery directory must not be a symlink.");
     }
 }
 
@@ -308,11 +301,11 @@ TEST(RecoveryTickets, OversizeForeignAndOddFilesGetTheBoundsMessages) {
                     TicketFolder tickets;
                     fs::create_directories(tickets.folder);
                     make(tickets / kind.file);
-                    EXPECT_EQ(errorOf([&] { kind.recover(true); }), b.message);
+                    EXPECT_EQ(recordingErrorOf([&] { kind.recover(true); }), b.message);
                     EXPECT_EQ(kindOf([&] { kind.recover(true); }), RecordingError::Kind::io);
                     if (b.everyOperation) {
-                        EXPECT_EQ(errorOf([&] { kind.write(1, 1); }), b.message);
-                        EXPECT_EQ(errorOf([&] { kind.clear(); }), b.message);
+                        EXPECT_EQ(recordingErrorOf([&] { kind.write(1, 1); }), b.message);
+                        EXPECT_EQ(recordingErrorOf([&] { kind.clear(); }), b.message);
                     } else if (name != "a folder") {
                         // These two replace whatever stands at their name unread.
                         kind.write(1, 1);
@@ -368,7 +361,7 @@ TEST(RecoveryTickets, TheSameDialogOrBrowserTicketTwiceLeavesTheFileAndAnotherIs
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode & 07777, 0640u);
 
-        EXPECT_EQ(errorOf(g.other), g.refusal);
+        EXPECT_EQ(recordingErrorOf(g.other), g.refusal);
         EXPECT_EQ(kindOf(g.other), RecordingError::Kind::interrupted);
         EXPECT_EQ(PlatformKit::readFile(path), bytes);
     }

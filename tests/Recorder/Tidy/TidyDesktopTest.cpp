@@ -9,6 +9,7 @@
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/DesktopTidy.h"
 #include "tests/PlatformKit/X11/TestClient.h"
+#include "tests/Support/GtkTestApp.h"
 #include "tests/Support/RecordingDesktop.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
@@ -28,11 +29,7 @@ namespace {
 
 std::string binaries() { return std::string(WENDLORIN_BINARY_DIR) + "/bin/"; }
 
-struct App {
-    std::unique_ptr<ChildProcess> process;
-    std::uint32_t window = 0;
-    pid_t pid() const { return process->pid(); }
-};
+using App = GtkTestApp;
 
 // The root's pixel at a place, as the screen shows it (0xRRGGBB).
 std::uint32_t rootPixel(const std::string& display, int x, int y) {
@@ -69,10 +66,7 @@ protected:
     explicit TidyDesktopTest(RecordingDesktopOptions options = {}) : desktop(options), system(desktop.display()) {}
 
     App launch() {
-        App app{desktop.launch({binaries() + "gtk-test-app"}), 0};
-        lineAfter(*app.process, "ready ");
-        app.process->write("window\n");
-        app.window = std::uint32_t(std::stoul(lineAfter(*app.process, "window ")));
+        App app = GtkTestApp::launch(desktop);
         EXPECT_TRUE(waitUntil([&] {
             const auto w = windowOf(app.window);
             return w && w->viewable;
@@ -80,20 +74,8 @@ protected:
         return app;
     }
 
-    static std::string lineAfter(ChildProcess& process, const std::string& prefix) {
-        for (;;) {
-            const auto line = process.readLine();
-            if (line.empty() || line.rfind(prefix, 0) == 0)
-                return line.empty() ? line : line.substr(prefix.size());
-        }
-    }
 
-    std::optional<SystemWindow> windowOf(std::uint32_t number) {
-        for (const auto& window : system.windows())
-            if (window.number == number)
-                return window;
-        return std::nullopt;
-    }
+    std::optional<SystemWindow> windowOf(std::uint32_t number) { return windowNumbered(system, number); }
 
     bool hidden(const App& app) {
         const auto window = windowOf(app.window);

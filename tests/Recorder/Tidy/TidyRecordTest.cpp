@@ -6,6 +6,7 @@
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/DesktopTidy.h"
 #include "Recorder/RecordingKit/ProcessStart.h"
+#include "tests/Support/RecordingErrorText.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -61,15 +62,6 @@ pid_t endedProcess() {
     return pid;
 }
 
-std::string errorOf(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const RecordingError& error) {
-        return error.message();
-    }
-    return "(no error)";
-}
-
 } // namespace
 
 TEST(DesktopTidyRecordFile, BeginWritesAnOwnedRecordAndRefusesASecondTidy) {
@@ -85,7 +77,7 @@ TEST(DesktopTidyRecordFile, BeginWritesAnOwnedRecordAndRefusesASecondTidy) {
     EXPECT_FALSE(tidy->showDock());
 
     // The owner of the record on disk is alive: this very process.
-    EXPECT_EQ(errorOf([&] { folder.run<std::shared_ptr<DesktopTidy>>([] { return DesktopTidy::begin(7); }); }),
+    EXPECT_EQ(recordingErrorOf([&] { folder.run<std::shared_ptr<DesktopTidy>>([] { return DesktopTidy::begin(7); }); }),
               RecordingError::busy().message());
     EXPECT_EQ(folder.leftovers(), "(nothing)");
     EXPECT_TRUE(fs::exists(folder.recordPath));
@@ -203,7 +195,7 @@ TEST(DesktopTidyPictures, ColoursAreNamedByValueAndSizeAndImagesAreCopied) {
 
     // A file that is no picture is refused by the backdrop check.
     PlatformKit::writeFileAtomically(folder / "notes.txt", "words");
-    EXPECT_EQ(errorOf([&] { DesktopTidy::picture(ScreenBackground((folder / "notes.txt").string()), 10, 10, 1, folder.path()); })
+    EXPECT_EQ(recordingErrorOf([&] { DesktopTidy::picture(ScreenBackground((folder / "notes.txt").string()), 10, 10, 1, folder.path()); })
                   .rfind("The background image cannot be read", 0),
               0u);
 }
