@@ -47,19 +47,22 @@ std::size_t DeepStack::callerStackSize() {
     return size;
 }
 
-void DeepStack::runBody(const std::function<void()>& body) {
+void DeepStack::runBody(const std::function<void()>& body) { runBody(body, stackBytes, threadName); }
+
+void DeepStack::runBody(const std::function<void()>& body, std::size_t bytes, const char* name) {
     Handoff handoff;
     handoff.body = &body;
     pthread_attr_t attributes;
     if (int error = pthread_attr_init(&attributes); error != 0)
         throw std::system_error(error, std::generic_category(), "pthread_attr_init");
-    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_attr_setstacksize(&attributes, bytes);
     pthread_t thread;
     const int error = pthread_create(&thread, &attributes, runHandoff, &handoff);
     pthread_attr_destroy(&attributes);
     if (error != 0)
         throw std::system_error(error, std::generic_category(), "pthread_create");
-    pthread_setname_np(thread, threadName);
+    if (name)
+        pthread_setname_np(thread, name);
     handoff.done.acquire();
     pthread_join(thread, nullptr);
     if (handoff.failure)

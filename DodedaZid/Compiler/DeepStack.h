@@ -24,6 +24,8 @@ std::size_t callerStackSize();
 // it; an exception of the body is rethrown here. Throws std::system_error when no thread
 // can be made.
 void runBody(const std::function<void()>& body);
+// The same with another stack size and name; no name (nullptr) leaves the thread unnamed.
+void runBody(const std::function<void()>& body, std::size_t stackBytes, const char* name);
 
 template <class Body>
 auto run(Body&& body) -> std::invoke_result_t<Body&> {
