@@ -2,6 +2,7 @@
 #include "DodedaZid/Compiler/AnnotationCompiler.h"
 #include "DodedaZid/Compiler/DeepStack.h"
 #include "DodedaZid/Compiler/FramingResolution.h"
+#include "DodedaZid/Compiler/FramingSuggestion.h"
 #include "DodedaZid/Compiler/ResolvedCanvas.h"
 #include "DodedaZid/Compiler/MediaMath.h"
 #include "DodedaZid/Compiler/Pacing.h"
@@ -1068,6 +1069,22 @@ private:
         return {1920, 1080};
     }
 
+    // The suggested framing of a scene that has none of its own: the canvas padding of a
+    // default framing with the person's picture applied, and the take's scan when cached.
+    Framing suggestedFraming(const ScenePlan& plan, const FramingCompiler::ShownTake& selected,
+                             const FramingPicture& picture) const {
+        const JSONObject canvas = FramingCompiler::canvas(picture.applied(Framing()), input_.brandCanvas);
+        const JSONValue* paddingValue = canvas["padding"];
+        const double padding = paddingValue && paddingValue->numberValue() ? *paddingValue->numberValue()
+                                                                           : FramingCompiler::defaultPadding;
+        std::optional<TakeScan> scan;
+        if (const auto found = input_.takeScans.find(take_.id); found != input_.takeScans.end())
+            scan = found->second;
+        return FramingSuggestion::make(plan, selected, videoSize(), padding, picture.style.value_or(FramingStyle::calm),
+                                       scan)
+            .framing;
+    }
+
     // The scene's camera: its own framing, or an automatic one from the person's framing
     // picture, with the agent's camera edits laid over it; then its annotations.
     void frame(ScenePlan& plan) {
@@ -1084,6 +1101,8 @@ private:
                     automatic = Framing();
                 else if (input_.plannedAutomaticFraming)
                     automatic = input_.plannedAutomaticFraming;
+                else
+                    automatic = suggestedFraming(plan, selected, *picture);
             } else if (input_.clipOnCanvas) {
                 automatic = Framing();
             }
