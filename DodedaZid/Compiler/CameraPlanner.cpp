@@ -9,24 +9,6 @@ namespace DodedaZid::CameraPlanner {
 
 namespace {
 
-// A plan fails when it has more moves than the stretch's limit, or crowds one scene.
-bool fails(const StretchContext& context, const std::vector<PlannedMove>& moves, std::int64_t limit) {
-    if (static_cast<std::int64_t>(moves.size()) > limit)
-        return true;
-    const double perMinute = context.pace.movesPerMinute;
-    for (const auto& slice : context.slices) {
-        std::int64_t count = 0;
-        for (const auto& move : moves) {
-            const double t = static_cast<double>(move.startStep) * 0.1;
-            if (t >= slice.offset - 0.000001 && t < slice.offset + slice.duration - 0.000001)
-                ++count;
-        }
-        if (static_cast<double>(count) > perMinute * slice.duration / 60 + 1)
-            return true;
-    }
-    return false;
-}
-
 PlanResult fallbackResult(const std::vector<SceneInput>& stretch) {
     PlanResult result;
     for (const auto& scene : stretch)
@@ -77,6 +59,42 @@ std::vector<std::vector<std::size_t>> stretches(const std::vector<SceneInput>& s
     return result;
 }
 
+std::int64_t moveLimit(const StretchContext& context) {
+    const double perMinute = context.pace.movesPerMinute;
+    const double allowance = std::floor(context.totalDuration * std::max(perMinute - 2, 4.0) / 60);
+    return static_cast<std::int64_t>(std::max(3.0, std::min(allowance, 1e15)));
+}
+
+bool restless(const StretchContext& context, const std::vector<PlannedMove>& moves) {
+    const double perMinute = context.pace.movesPerMinute;
+    for (const auto& slice : context.slices) {
+        std::int64_t count = 0;
+        for (const auto& move : moves) {
+            const double t = static_cast<double>(move.startStep) * 0.1;
+            if (t >= slice.offset - 0.000001 && t < slice.offset + slice.duration - 0.000001)
+                ++count;
+        }
+        if (static_cast<double>(count) > perMinute * slice.duration / 60 + 1)
+            return true;
+    }
+    return false;
+}
+
+Path searchWithinLimit(const StretchContext& context, const std::vector<Candidate>& candidates,
+                       const EmissionTable& prefix) {
+    const std::int64_t limit = moveLimit(context);
+    const auto fails = [&](const Path& path) {
+        return static_cast<std::int64_t>(path.moves.size()) > limit || restless(context, path.moves);
+    };
+    double scale = 1;
+    Path path = solveDP(context, candidates, prefix, scale);
+    for (int search = 1; search < searchLimit && fails(path); ++search) {
+        scale *= moveScaleStep;
+        path = solveDP(context, candidates, prefix, scale);
+    }
+    return path;
+}
+
 PlanResult planStretch(const std::vector<SceneInput>& stretch, VideoSize video, double padding, FramingStyle style,
                        const std::optional<JSONObject>& brandCanvas, bool runAudit) {
     const std::optional<StretchContext> context = buildContext(stretch, video, padding, style);
@@ -84,15 +102,7 @@ PlanResult planStretch(const std::vector<SceneInput>& stretch, VideoSize video, 
         return fallbackResult(stretch);
     const std::vector<Candidate> candidates = buildCandidates(*context);
     const EmissionTable prefix = buildEmissionPrefix(*context, candidates);
-    const double perMinute = context->pace.movesPerMinute;
-    const double allowance = std::floor(context->totalDuration * std::max(perMinute - 2, 4.0) / 60);
-    const auto limit = static_cast<std::int64_t>(std::max(3.0, std::min(allowance, 1e15)));
-    double scale = 1;
-    Path path = solveDP(*context, candidates, prefix, scale);
-    for (int search = 1; search < 5 && fails(*context, path.moves, limit); ++search) {
-        scale *= 1.7;
-        path = solveDP(*context, candidates, prefix, scale);
-    }
+    const Path path = searchWithinLimit(*context, candidates, prefix);
     return emitFramings(*context, candidates, path.moves, path.start, brandCanvas, runAudit);
 }
 

@@ -238,9 +238,12 @@ struct StretchContext {
     std::vector<Line> lines;
 };
 
-// The stretch's context; none for no inputs or sizes that are not positive.
+// The stretch's context; none for no inputs or sizes that are not positive. The context's
+// slices refer to the inputs, which must outlive it.
 std::optional<StretchContext> buildContext(const std::vector<SceneInput>& inputs, VideoSize video, double padding,
                                            FramingStyle style);
+std::optional<StretchContext> buildContext(std::vector<SceneInput>&& inputs, VideoSize video, double padding,
+                                           FramingStyle style) = delete;
 std::vector<Line> narrationLines(const std::vector<SceneSlice>& slices, const std::vector<MappedAction>& actions);
 
 // The target, or the target joined with the label the scan read beside or above it.
@@ -319,6 +322,20 @@ struct Path {
 std::int64_t initialState(const StretchContext& context, const std::vector<Candidate>& candidates);
 Path solveDP(const StretchContext& context, const std::vector<Candidate>& candidates, const EmissionTable& prefix,
              double moveScale = 1);
+
+// ---- The move limit
+
+// The most moves a stretch's plan may have: at least 3, else its minutes times two moves
+// fewer a minute than the pace allows (at least 4 a minute).
+std::int64_t moveLimit(const StretchContext& context);
+// Some scene holds more moves than its pace allows for its length, plus one.
+bool restless(const StretchContext& context, const std::vector<PlannedMove>& moves);
+// The searches of a stretch: while the plan has too many moves or is restless, search again
+// with moves 1.7 times costlier, at most five searches; the last plan stands.
+inline constexpr int searchLimit = 5;
+inline constexpr double moveScaleStep = 1.7;
+Path searchWithinLimit(const StretchContext& context, const std::vector<Candidate>& candidates,
+                       const EmissionTable& prefix);
 
 // ---- Framing emission
 
