@@ -13,19 +13,11 @@ namespace DodedaZid::CameraPlanner {
 
 namespace {
 
-double pad(const FrameRect& r, double ppp) { return std::max(0.125 * std::max(r.width, r.height), 24 * ppp); }
-
-FrameRect padded(const FrameRect& r, double ppp) { return r.insetBy(-pad(r, ppp)); }
-
-bool matches(const FrameRect& a, const FrameRect& b) {
-    const double tolerance = 0.005 * std::max(a.width, b.width);
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
+FrameRect padded(const FrameRect& r, double ppp) { return FramingCompiler::padded(r, ppp); }
 
 bool matchesAny(const std::vector<Candidate>& candidates, const FrameRect& view) {
     return std::any_of(candidates.begin(), candidates.end(),
-                       [&](const Candidate& c) { return matches(c.view, view); });
+                       [&](const Candidate& c) { return FramingCompiler::sameView(c.view, view); });
 }
 
 struct Entry {
@@ -111,8 +103,8 @@ std::vector<Candidate> buildCandidates(const StretchContext& context) {
                 if (!b.focusRect || b.opensBig)
                     break;
                 const FrameRect joined = u.united(*b.focusRect);
-                const double p = pad(joined, c.ppp);
-                if (joined.width + 2 * p > 1.02 * c.nearW || joined.height + 2 * p > 1.02 * c.nearH)
+                const FrameRect grown = padded(joined, c.ppp);
+                if (grown.width > 1.02 * c.nearW || grown.height > 1.02 * c.nearH)
                     break;
                 entries.push_back({place(padded(joined, c.ppp), texts, a.container), texts, a.tSets - 9,
                                    workEnd(b) + 9});
@@ -123,8 +115,8 @@ std::vector<Candidate> buildCandidates(const StretchContext& context) {
         std::stable_sort(marks.begin(), marks.end(),
                          [](const TimedRect& l, const TimedRect& r) { return l.start < r.start; });
         const auto tooBig = [&](const FrameRect& r) {
-            const double p = pad(r, c.ppp);
-            return r.width + 2 * p > 1.02 * c.nearW || r.height + 2 * p > 1.02 * c.nearH;
+            const FrameRect grown = padded(r, c.ppp);
+            return grown.width > 1.02 * c.nearW || grown.height > 1.02 * c.nearH;
         };
         for (std::size_t i = 0; i < marks.size(); ++i) {
             const TimedRect& mark = marks[i];

@@ -164,13 +164,8 @@ PlanResult emitFramings(const StretchContext& context, const std::vector<Candida
                     continue;
                 const double planned = static_cast<double>(sliceMoves[l]->startStep) * 0.1 - slice.offset;
                 const FrameRect& view = candidates[static_cast<std::size_t>(sliceMoves[l]->state)].view;
-                const double tolerance = 0.005 * std::max(key->view.width, view.width);
                 const bool offTime = std::abs(static_cast<double>(key->frame) / slice.fps - planned) > 0.25;
-                const bool offView = std::abs(key->view.x - view.x) > tolerance ||
-                                     std::abs(key->view.y - view.y) > tolerance ||
-                                     std::abs(key->view.width - view.width) > tolerance ||
-                                     std::abs(key->view.height - view.height) > tolerance;
-                if (offTime || offView)
+                if (offTime || !FramingCompiler::sameView(key->view, view))
                     ++audit.offPlanMoves;
             }
             if (input.plan.totalFrames >= 1)

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double unreachable = 1e15;
 
-bool sameWithin(const FrameRect& a, const FrameRect& b) {
-    const double tolerance = 0.005 * std::max(a.width, b.width);
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
-           std::abs(a.width - b.width) <= tolerance && std::abs(a.height - b.height) <= tolerance;
-}
-
 double roundedHundredths(double seconds) { return std::round(seconds * 100) / 100; }
 
 // Everything the search derives once from the context and the candidates.
@@ -317,7 +311,7 @@ std::int64_t initialState(const StretchContext& context, const std::vector<Candi
         return 0;
     }
     for (std::size_t k = 0; k < candidates.size(); ++k)
-        if (sameWithin(candidates[k].view, *first.input->enteringView))
+        if (FramingCompiler::sameView(candidates[k].view, *first.input->enteringView))
             return static_cast<std::int64_t>(k);
     return w;
 }

@@ -22,33 +22,19 @@
 using namespace DodedaZid;
 using namespace DodedaZid::CameraPlanner;
 using FramingTests::actionAt;
+using FramingTests::clickAt;
+using FramingTests::shownActions;
 using FramingTests::planOf;
 using FramingTests::play;
 
 namespace {
 
-TakeFraming::Action click(std::string event, double at, FrameRect target) {
-    TakeFraming::Action action = actionAt(event, "click", "Click " + event, at);
-    action.target = target;
-    return action;
-}
 
-std::vector<CaptureEvent> eventsOf(const std::vector<TakeFraming::Action>& actions) {
-    std::vector<CaptureEvent> events;
-    for (const auto& a : actions)
-        events.emplace_back(a.eventId, *a.inputEnd, "action", a.description, false);
-    return events;
-}
 
 // A scene of take "take-1", 2880 × 1800 at 2 pixels per point, playing the first seconds
 // of the recording, with the actions and the pointer resting on each target before it.
 SceneInput sceneWith(std::string id, std::vector<TakeFraming::Action> actions, double seconds = 30) {
-    auto shown = FramingTests::shownTake(actions, eventsOf(actions));
-    for (const auto& a : actions)
-        if (a.target)
-            shown.facts->cursor.push_back({*a.inputEnd - 0.5, a.target->midX(), a.target->midY()});
-    std::sort(shown.facts->cursor.begin(), shown.facts->cursor.end(),
-              [](const auto& l, const auto& r) { return l.seconds < r.seconds; });
+    const auto shown = shownActions(actions);
     const auto frames = static_cast<std::int64_t>(std::lround(seconds * 30));
     ScenePlan plan = planOf({play("movie", 0, seconds, 0, frames)});
     plan.sceneId = id;
@@ -57,8 +43,8 @@ SceneInput sceneWith(std::string id, std::vector<TakeFraming::Action> actions, d
 
 // Thirty seconds with clicks in the four corners of the recording.
 SceneInput tourScene(std::string id = "tour") {
-    return sceneWith(id, {click("a1", 4, {300, 200, 120, 40}), click("a2", 9, {2500, 1500, 160, 44}),
-                          click("a3", 16, {2400, 300, 100, 40}), click("a4", 24, {400, 1500, 140, 40})});
+    return sceneWith(id, {clickAt("a1", 4, {300, 200, 120, 40}), clickAt("a2", 9, {2500, 1500, 160, 44}),
+                          clickAt("a3", 16, {2400, 300, 100, 40}), clickAt("a4", 24, {400, 1500, 140, 40})});
 }
 
 std::string written(const PlanResult& result) {
@@ -501,7 +487,7 @@ TEST(CameraPlanner, TextCutsAndBlocks) {
 TEST(CameraPlanner, PhasesAndTheCostOfMissingAClick) {
     TakeFraming::Action pointing = actionAt("p", "hover", "Hover", 2);
     pointing.target = FrameRect{300, 200, 100, 40};
-    SceneInput scene = sceneWith("s", {pointing, click("c", 12, {2500, 1500, 100, 40})}, 20);
+    SceneInput scene = sceneWith("s", {pointing, clickAt("c", 12, {2500, 1500, 100, 40})}, 20);
     const std::vector<SceneInput> contextInputs{scene};
     const auto context = buildContext(contextInputs, {1920, 1080}, 0.06, FramingStyle::calm);
     ASSERT_TRUE(context);
@@ -536,7 +522,7 @@ TEST(CameraPlanner, ShotsAreAnchoredToShownEvents) {
     EXPECT_EQ(anchorEvent(9.1, slice, true, std::string("a2")), FramingAt("a2", 0.1));
     EXPECT_EQ(anchorEvent(9.2, slice, false, std::string("a2")), FramingAt("a2", 0.2));
     // An event at frame 0 anchors a shot at the scene's first frames.
-    SceneInput early = sceneWith("early", {click("z", 0, {300, 200, 100, 40})});
+    SceneInput early = sceneWith("early", {clickAt("z", 0, {300, 200, 100, 40})});
     const std::vector<SceneInput> earlyContextInputs{early};
     const auto earlyContext = buildContext(earlyContextInputs, {1920, 1080}, 0.06, FramingStyle::calm);
     EXPECT_EQ(anchorEvent(0.04, earlyContext->slices[0], false, std::nullopt), FramingAt("z", 0.04));

@@ -10,16 +10,13 @@
 
 using namespace DodedaZid;
 using FramingTests::actionAt;
+using FramingTests::clickAt;
+using FramingTests::shownActions;
 using FramingTests::planOf;
 using FramingTests::play;
 
 namespace {
 
-TakeFraming::Action click(std::string event, double at, FrameRect target) {
-    TakeFraming::Action action = actionAt(event, "click", "Click " + event, at);
-    action.target = target;
-    return action;
-}
 
 struct TakeScene {
     ScenePlan plan;
@@ -29,22 +26,14 @@ struct TakeScene {
 // Thirty seconds of take "take-1" (2880 × 1800, 2 pixels per point) with the actions, each
 // event at its action's landing moment and the pointer on each target just before.
 TakeScene sceneWith(std::vector<TakeFraming::Action> actions, double seconds = 30) {
-    std::vector<CaptureEvent> events;
-    for (const auto& a : actions)
-        events.emplace_back(a.eventId, *a.inputEnd, "action", a.description, false);
-    auto shown = FramingTests::shownTake(actions, events);
-    for (const auto& a : actions)
-        if (a.target)
-            shown.facts->cursor.push_back({*a.inputEnd - 0.5, a.target->midX(), a.target->midY()});
-    std::sort(shown.facts->cursor.begin(), shown.facts->cursor.end(),
-              [](const auto& l, const auto& r) { return l.seconds < r.seconds; });
+    const auto shown = shownActions(actions);
     ScenePlan plan = planOf({play("movie", 0, seconds, 0, static_cast<std::int64_t>(seconds * 30))});
     return {plan, shown};
 }
 
 TakeScene tour() {
-    return sceneWith({click("a1", 4, {300, 200, 120, 40}), click("a2", 5.5, {500, 260, 120, 40}),
-                      click("a3", 16, {2400, 300, 100, 40}), click("a4", 24, {400, 1500, 140, 40})});
+    return sceneWith({clickAt("a1", 4, {300, 200, 120, 40}), clickAt("a2", 5.5, {500, 260, 120, 40}),
+                      clickAt("a3", 16, {2400, 300, 100, 40}), clickAt("a4", 24, {400, 1500, 140, 40})});
 }
 
 } // namespace
@@ -131,7 +120,7 @@ TEST(FramingSuggestion, PromoShotsAndNotes) {
         }
 
     // A first work 0.2 s into the scene comes too soon for a move: the opening shows it.
-    const TakeScene early = sceneWith({click("e", 0.2, {300, 200, 120, 40})}, 10);
+    const TakeScene early = sceneWith({clickAt("e", 0.2, {300, 200, 120, 40})}, 10);
     const auto opening = FramingSuggestion::make(early.plan, early.shown, {1920, 1080}, 0.06, FramingStyle::promo,
                                                  std::nullopt);
     ASSERT_FALSE(opening.notes.empty());

@@ -65,6 +65,13 @@ inline DodedaZid::TakeFraming::Action actionAt(std::string event, std::string to
     return action;
 }
 
+// A click on a target whose input ends at take second at.
+inline DodedaZid::TakeFraming::Action clickAt(std::string event, double at, DodedaZid::FrameRect target) {
+    DodedaZid::TakeFraming::Action action = actionAt(event, "click", "Click " + event, at);
+    action.target = target;
+    return action;
+}
+
 // Framing facts of a recording with its actions.
 inline DodedaZid::TakeFraming factsOf(std::vector<DodedaZid::TakeFraming::Action> actions, std::int64_t width = 2880,
                                       std::int64_t height = 1800, std::optional<double> density = 2) {
@@ -87,6 +94,21 @@ inline DodedaZid::FramingCompiler::ShownTake shownTake(std::vector<DodedaZid::Ta
     take.height = 1800;
     take.facts = factsOf(std::move(actions));
     return take;
+}
+
+// A take that shows the actions: an event at each action's input end, and the pointer
+// resting on each target half a second before.
+inline DodedaZid::FramingCompiler::ShownTake shownActions(const std::vector<DodedaZid::TakeFraming::Action>& actions) {
+    std::vector<DodedaZid::CaptureEvent> events;
+    for (const auto& a : actions)
+        events.emplace_back(a.eventId, a.inputEnd.value_or(a.segmentStart), "action", a.description, false);
+    auto shown = shownTake(actions, events);
+    for (const auto& a : actions)
+        if (a.target)
+            shown.facts->cursor.push_back({a.inputEnd.value_or(a.segmentStart) - 0.5, a.target->midX(), a.target->midY()});
+    std::sort(shown.facts->cursor.begin(), shown.facts->cursor.end(),
+              [](const auto& l, const auto& r) { return l.seconds < r.seconds; });
+    return shown;
 }
 
 } // namespace FramingTests
