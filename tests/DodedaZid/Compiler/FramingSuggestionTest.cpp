@@ -50,8 +50,9 @@ TEST(FramingSuggestion, EveryStyleGivesAFramingTheReaderAndCompilerTake) {
         const auto resolved = FramingCompiler::resolve(framing, scene.plan, scene.shown, {}, {1920, 1080}, std::nullopt,
                                                        {}, {}, {}, {}, {});
         EXPECT_FALSE(resolved.framing.keys.empty());
-        if (style == FramingStyle::promo)
+        if (style == FramingStyle::promo) {
             EXPECT_FALSE(suggestion.notes.empty());
+        }
         if (style != FramingStyle::promo) {
             const CameraPlanner::SceneInput input(scene.plan.sceneId, scene.plan, scene.shown, std::nullopt, false,
                                                   true, true, std::nullopt, {}, {}, std::nullopt, false);
