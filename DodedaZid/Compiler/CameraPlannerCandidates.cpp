@@ -179,11 +179,17 @@ std::vector<Candidate> buildCandidates(const StretchContext& context) {
                     {Level::near, *entering, neededSharpness(*entering, videoWidth), std::nullopt, Span{0, 9}});
 
     const double a = c.videoSize.width / c.videoSize.height;
-    for (std::size_t i = 0; i < c.slices.size(); ++i) {
+    // Every candidate costs the path search a row and a pair with every other at each step;
+    // a take with very many distinct windows adds no more than this many views.
+    constexpr std::size_t largestWindowViews = 32;
+    std::size_t windowViews = 0;
+    for (std::size_t i = 0; i < c.slices.size() && windowViews < largestWindowViews; ++i) {
         const auto& facts = c.slices[i].input->shown.facts;
         if (!facts || facts->windows.empty())
             continue;
         for (const auto& action : c.actions) {
+            if (windowViews >= largestWindowViews)
+                break;
             if (action.sceneIndex != static_cast<std::int64_t>(i))
                 continue;
             const auto window = facts->windowAt(action.takeLand);
@@ -202,6 +208,7 @@ std::vector<Candidate> buildCandidates(const StretchContext& context) {
                 continue;
             candidates.push_back({Level::near, view, neededSharpness(view, videoWidth), window->application,
                                   std::nullopt});
+            ++windowViews;
         }
     }
     return candidates;

@@ -388,7 +388,8 @@ std::optional<MappedAction> Mapper::map(const TakeFraming::Action& a) {
             if (!(low && r.maxY() <= 0.14 * context.recH && r.area() < 0.015 * whole))
                 y.push_back(r);
         if (!m.isKeyboard && (control || focus) && ref) {
-            const std::vector<FrameRect> kept = FramingCompiler::withoutSideChanges(work, *ref, f);
+            const std::vector<FrameRect> kept =
+                FramingCompiler::withoutSideChanges(FramingCompiler::workChanges(a, f), *ref, f);
             std::vector<FrameRect> y2;
             for (const auto& r : y)
                 if (std::find(kept.begin(), kept.end(), r) != kept.end())

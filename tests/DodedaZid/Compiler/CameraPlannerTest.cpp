@@ -570,3 +570,54 @@ TEST(CameraPlanner, NotesSayWhatTheCameraDoes) {
               (std::vector<std::string>{"Take take-1 has no recorded regions; the scene stays on the canvas.",
                                         "Zoom into Files's window."}));
 }
+
+TEST(CameraPlanner, DamagedScansAreReadSafely) {
+    const PlanResult plain = planTutorial({tourScene()}, {1920, 1080}, 0.06, FramingStyle::calm, std::nullopt, false);
+    struct Case {
+        std::string name;
+        std::int64_t gridWidth;
+        std::vector<std::int64_t> cells;
+    };
+    std::vector<std::int64_t> many;
+    for (std::int64_t i = 0; i < 400; ++i)
+        many.push_back(i);
+    const std::vector<Case> cases = {
+        {"a grid 0 cells wide", 0, many},
+        {"cells outside the grid", 96, {-5, -1, 5184, 999999, std::numeric_limits<std::int64_t>::max()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneInput scene = tourScene();
+        TakeScan scan;
+        scan.gridWidth = c.gridWidth;
+        for (double t = 1; t < 29; t += 0.5)
+            scan.samples.push_back({t, c.cells, {}});
+        scene.takeScan = scan;
+        EXPECT_EQ(planTutorial({scene}, {1920, 1080}, 0.06, FramingStyle::calm, std::nullopt, false), plain);
+    }
+}
+
+TEST(CameraPlanner, EnteringAndAppWindowViewsAreCandidates) {
+    SceneInput scene = tourScene();
+    scene.enteringView = FrameRect{100, 100, 1920, 1080};
+    TakeFraming::WindowState state;
+    state.frontApplication = "Files";
+    state.windows = {{std::string("Files"), FrameRect{200, 150, 1000, 700}}};
+    scene.shown.facts->windows = {state};
+    const std::vector<SceneInput> inputs{scene};
+    const auto context = buildContext(inputs, {1920, 1080}, 0.06, FramingStyle::calm);
+    ASSERT_TRUE(context);
+    const auto candidates = buildCandidates(*context);
+    ASSERT_GE(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0].level, Level::canvas);
+    EXPECT_EQ(candidates[1].level, Level::window);
+    const auto entering = std::find_if(candidates.begin(), candidates.end(),
+                                       [](const Candidate& c) { return c.view == FrameRect{100, 100, 1920, 1080}; });
+    ASSERT_NE(entering, candidates.end());
+    EXPECT_EQ(entering->active, (Span{0, 9}));
+    const auto files = std::count_if(candidates.begin(), candidates.end(),
+                                     [](const Candidate& c) { return c.windowName == std::string("Files"); });
+    EXPECT_EQ(files, 1);
+    // The path search starts in the entering view.
+    EXPECT_EQ(initialState(*context, candidates), entering - candidates.begin());
+}

@@ -355,6 +355,14 @@ TEST(SceneCompile, TheCameraIsTheScenesOwnOrTheAutomaticOne) {
     ASSERT_TRUE(automatic.framing);
     EXPECT_EQ(*automatic.framing->source, "auto");
     EXPECT_TRUE(automatic.framing->automatic);
+
+    // Without a planned framing, the scene's framing is suggested for it.
+    input.plannedAutomaticFraming.reset();
+    const ScenePlan suggested = SceneCompiler::compileScene(input);
+    ASSERT_TRUE(suggested.framing && suggested.framing->automatic);
+    ASSERT_FALSE(suggested.framing->automatic->shots.empty());
+    EXPECT_EQ(suggested.framing->automatic->shots[0].at, FramingAt("start", 0));
+    EXPECT_EQ(*suggested.framing->source, "auto");
 }
 
 TEST(SceneCompile, ChecksReportLeftOutNarrationLongHoldsAndRingedHolds) {
