@@ -181,9 +181,12 @@ std::vector<Atom> buildAtoms(double takeDuration, const std::vector<ParsedAction
         }
     }
 
+    // Into [0, takeDuration]; everything becomes takeDuration when that is not positive.
     auto clamp = [&](double value) { return std::min(std::max(value, 0.0), takeDuration); };
-    std::vector<double> points = {0, round4(takeDuration)};
+    std::vector<double> points;
     auto add = [&](double value) { points.push_back(round4(clamp(value))); };
+    add(0);
+    add(takeDuration);
     auto addSpanEdge = [&](double value) {
         const double clamped = clamp(value);
         for (const auto& span : inputSpans)

@@ -212,6 +212,7 @@ TEST(EditPlannerAtoms, TimeLinePiecesAndTheirKinds) {
 
     const std::vector<Case> cases = {
         {"no duration", 0, {}, {}, {}, {}, {}, {}},
+        {"a negative duration", -1, {parsedAction("a", "click", 0, 2)}, {{0, 1}}, {}, {0.5}, {}, {}},
         {"shorter than 0.015 s", 0.01, {}, {}, {}, {}, {}, {}},
         {"nothing recorded", 2, {}, {}, {}, {}, {}, {{0, 2, AtomKind::actionCore, "", false}}},
         {"one still span", 2, {}, {{0, 2}}, {}, {}, {}, {{0, 2, AtomKind::staticDead, "", true}}},

@@ -354,3 +354,87 @@ TEST(EditPlannerScene, RollbacksKeepThePersonsSceneAndReportWhy) {
         EXPECT_EQ(result.notes.front(), "trim start -> 0.80s (fresh-cut leading synthetic bringToMiddle)");
     }
 }
+
+namespace {
+
+const std::string monitorSceneText = R"({
+  "version": 2, "id": "watch-export", "revision": 1, "title": "Watch the export",
+  "instructions": "Keep the live progress page open while the export runs.",
+  "fixture": {"path": "", "entry": "", "reset": ""},
+  "requiredState": "The export has been started.", "resultState": "The export is done.", "enabled": true,
+  "silent": false, "selectedTakeId": "take-1",
+  "range": {"startSeconds": 0, "endSeconds": null},
+  "narration": [
+    {"id": "n1", "text": "The export starts now.", "anchor": {"type": "event", "eventId": "h1", "offsetSeconds": 0, "word": "starts", "occurrence": 1}, "removed": false, "audioPath": null},
+    {"id": "n2", "text": "And now it finishes.", "anchor": {"type": "event", "eventId": "h2", "offsetSeconds": 0, "word": "finishes", "occurrence": 1}, "removed": false, "audioPath": null}
+  ],
+  "steps": [
+    {"do": "hold", "what": "Wait for the export to start", "line": "n1"},
+    {"do": "hold", "what": "Wait for the export to finish", "line": "n2"}
+  ],
+  "edit": {"mode": "fit", "openingHoldSeconds": 0.5, "endingHoldSeconds": 0.5, "speechLeadSeconds": 0.12,
+           "speechGapSeconds": 0.2, "allowLongHolds": false, "openingFrameSeconds": null, "endingFrameSeconds": null,
+           "holds": [], "cuts": [], "shots": []},
+  "notes": ""
+})";
+
+// A scene that only watches an export run on its progress page: two holds, each waiting
+// for the job, with a progress bar that moves a little and one big change half-way.
+SceneInput monitorInput(bool withScan) {
+    Take take("watch-export", "take-1", "scenes/watch-export/takes/take-1/movie.mov", "2026-12-01T10:00:00.000Z");
+    take.events = {CaptureEvent("h1", 1.0, "action", "Wait for the export to start", false),
+                   CaptureEvent("h2", 12.0, "action", "Wait for the export to finish", false)};
+    std::map<std::string, VoiceEntry> voices = {
+        {"n1", voice("n1", 1.5, {{"The", 0.0}, {"export", 0.2}, {"starts", 0.6}, {"now.", 1.0}})},
+        {"n2", voice("n2", 1.5, {{"And", 0.0}, {"now", 0.2}, {"it", 0.5}, {"finishes.", 0.7}})}};
+    auto hold = [](std::string id, std::string what, double start, double end, std::int64_t step, std::string line) {
+        TakeFraming::Action a = action(std::move(id), "recording_hold", start, end);
+        a.description = std::move(what);
+        a.sceneStep = step;
+        a.stepId = std::move(line);
+        return a;
+    };
+    TakeFraming facts(1920, 1080, 2.0, {}, {},
+                      {hold("h1", "Wait for the export to start", 1.0, 12.0, 1, "n1"),
+                       hold("h2", "Wait for the export to finish", 12.0, 23.5, 2, "n2")},
+                      {});
+    std::optional<TakeScan> progress;
+    if (withScan) {
+        std::vector<TakeScan::DiffSample> samples;
+        for (int i = 2; i < 24; ++i)
+            samples.push_back(sample(i, cells(1000 + i, 3)));
+        samples.push_back(sample(6.5, cells(2000, 40)));
+        std::sort(samples.begin(), samples.end(),
+                  [](const TakeScan::DiffSample& a, const TakeScan::DiffSample& b) { return a.seconds < b.seconds; });
+        progress = scan(samples);
+    }
+    return SceneInput(Domain::tutorial(ShotFixtures::fixtureDocument("tutorial.json")),
+                      Scene::fromJSON(CompilerTests::parse(monitorSceneText), "$"), take,
+                      SourceMedia(take.path, 24, 1920, 1080, {}), voices, "current", std::nullopt, std::nullopt, facts,
+                      progress);
+}
+
+} // namespace
+
+TEST(EditPlannerScene, WatchedJobsAreSpedUpAroundTheirChanges) {
+    const SceneResult result = planScene(monitorInput(true), ReplanMode::replaceAll);
+    ASSERT_FALSE(result.skippedReason) << *result.skippedReason;
+    ASSERT_FALSE(result.rolledBackReason) << *result.rolledBackReason;
+    // The first and last 0.6 s of each hold, the big change at 6.5 s (0.25 s before to
+    // 0.85 s after) and the narration stay at normal speed; the small progress changes do
+    // not count.
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"silent speed (monitoring) [2.30-5.97s] x3.50",
+                                                      "silent speed (monitoring) [7.63-11.00s] x3.00",
+                                                      "silent speed (monitoring) [13.20-22.77s] x8.00"}));
+    EXPECT_TRUE(result.asks.empty());
+    EXPECT_EQ(result.speedCount, 3);
+    EXPECT_EQ(*result.scene.edit.speed,
+              (std::vector<SpeedSpan>{{2.3, 5.967, 3.5, "auto"}, {7.633, 11.0, 3.0, "auto"}, {13.2, 22.767, 8.0, "auto"}}));
+
+    // Without a scan the scene is no monitoring scene: its holds are left as recorded.
+    const SceneResult withoutScan = planScene(monitorInput(false), ReplanMode::replaceAll);
+    EXPECT_FALSE(withoutScan.rolledBackReason);
+    EXPECT_EQ(withoutScan.speedCount, 0);
+    for (const auto& note : withoutScan.notes)
+        EXPECT_EQ(note.find("monitoring"), std::string::npos) << note;
+}
