@@ -18,6 +18,7 @@
 #include "Recorder/RecordingKit/ProcessStart.h"
 #include "Recorder/RecordingKit/ScreenBackdrop.h"
 
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -269,33 +270,80 @@ PlatformKit::PixelPicture desktopPicture(const std::filesystem::path& file, int 
     return ScreenBackdrop::atSize(*picture, width, height);
 }
 
-// Puts the recorded desktop picture back: the kept copy of the earlier picture, else the
-// plain desktop that had none, else the recorded picture file.
-Task<bool> restoreWallpaper(DesktopTidyRecord::Wallpaper wallpaper, std::uint32_t displayID) {
+// The picture a GNOME desktop draws itself, from its settings; none where the settings
+// schema is not installed.
+struct GnomeBackground {
+    std::string uri;
+    int options = 0;
+};
+
+GSettings* gnomeBackgroundSettings() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.background", TRUE)
+                                     : nullptr;
+    if (!schema)
+        return nullptr;
+    const bool complete = g_settings_schema_has_key(schema, "picture-uri") &&
+                          g_settings_schema_has_key(schema, "picture-options");
+    GSettings* settings = complete ? g_settings_new_full(schema, nullptr, nullptr) : nullptr;
+    g_settings_schema_unref(schema);
+    return settings;
+}
+
+std::optional<GnomeBackground> readGnomeBackground() {
+    GSettings* settings = gnomeBackgroundSettings();
+    if (!settings)
+        return std::nullopt;
+    gchar* uri = g_settings_get_string(settings, "picture-uri");
+    GnomeBackground background{uri ? uri : "", g_settings_get_enum(settings, "picture-options")};
+    g_free(uri);
+    g_object_unref(settings);
+    return background;
+}
+
+// Writes the picture and its option (a value of the setting's enumeration); false when
+// the settings refuse either or are not installed.
+bool writeGnomeBackground(const std::string& uri, int options) {
+    GSettings* settings = gnomeBackgroundSettings();
+    if (!settings)
+        return false;
+    const bool written = g_settings_set_string(settings, "picture-uri", uri.c_str()) &&
+                         g_settings_set_enum(settings, "picture-options", options);
+    g_settings_sync();
+    g_object_unref(settings);
+    return written;
+}
+
+// GNOME's "zoom": scaled proportionally to cover the screen, cut where it overflows.
+constexpr int gnomeZoom = 5;
+
+// Puts the recorded desktop picture back: the root's picture from the kept copy, or the
+// plain desktop that had none; and the picture a GNOME desktop draws, when one was recorded.
+Task<bool> restoreWallpaper(DesktopTidyRecord::Wallpaper wallpaper) {
     const auto store = DesktopTidy::directory() / storeName;
+    bool restored = true;
     try {
         if (const auto bytes = PlatformKit::readFileIfPresent(store)) {
             PlatformKit::DesktopPicture::set(PlatformKit::decodePNG(*bytes));
             co_await pause(300ms);
             std::error_code ignored;
             std::filesystem::remove(store, ignored);
-            co_return true;
-        }
-        if (!wallpaper.url) {
+        } else {
             PlatformKit::DesktopPicture::clear();
-            co_return true;
         }
-        std::string path = *wallpaper.url;
-        if (path.rfind("file://", 0) == 0)
-            path.erase(0, 7);
-        const auto display = displayWithID(displayID);
-        if (!display || path.empty() || path.front() != '/')
-            co_return false;
-        PlatformKit::DesktopPicture::set(desktopPicture(path, int(display->pixelWidth), int(display->pixelHeight)));
-        co_return true;
     } catch (const std::exception&) {
-        co_return false;
+        restored = false;
     }
+    if (wallpaper.url) {
+        int options = gnomeZoom;
+        if (wallpaper.options)
+            if (const auto scaling = wallpaper.options->find("scaling"); scaling != wallpaper.options->end() &&
+                                                                         std::isfinite(scaling->second) &&
+                                                                         std::abs(scaling->second) < 1e9)
+                options = int(scaling->second);
+        restored = writeGnomeBackground(*wallpaper.url, options) && restored;
+    }
+    co_return restored;
 }
 
 } // namespace
@@ -626,7 +674,12 @@ Task<void> DesktopTidy::setBackground(std::optional<ScreenBackground> background
         } catch (const PlatformKit::SystemError& error) {
             throw RecordingError::io(error.what());
         }
-        record_.wallpaper = DesktopTidyRecord::Wallpaper{std::nullopt, std::map<std::string, double>{}, false};
+        DesktopTidyRecord::Wallpaper earlier{std::nullopt, std::map<std::string, double>{}, false};
+        if (const auto gnome = readGnomeBackground(); gnome && !gnome->uri.empty()) {
+            earlier.url = gnome->uri;
+            earlier.options = std::map<std::string, double>{{"scaling", double(gnome->options)}};
+        }
+        record_.wallpaper = std::move(earlier);
     }
     record_.wallpaper->set = true;
     save();
@@ -635,6 +688,8 @@ Task<void> DesktopTidy::setBackground(std::optional<ScreenBackground> background
     } catch (const PlatformKit::X11Error& error) {
         throw RecordingError::io(error.what());
     }
+    if (record_.wallpaper->url)
+        writeGnomeBackground("file://" + file.string(), gnomeZoom);
     background_ = std::move(background);
     co_await pause(450ms);
 }
@@ -726,7 +781,7 @@ Task<DesktopTidy::Undone> DesktopTidy::undo(DesktopTidyRecord record) {
     }
 
     if (record.wallpaper && record.wallpaper->set) {
-        if (co_await restoreWallpaper(*record.wallpaper, record.displayID)) {
+        if (co_await restoreWallpaper(*record.wallpaper)) {
             undone.restored.push_back("desktop picture");
             removePictures(directory(), {"colour-", "picture-"});
         } else {

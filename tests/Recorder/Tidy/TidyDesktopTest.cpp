@@ -14,6 +14,7 @@
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -128,6 +129,8 @@ protected:
     ScopedEnvironment dataHome{"XDG_DATA_HOME", data.path().string()};
     ScopedEnvironment home{"HOME", data.path().string()};
     ScopedEnvironment demo{"WENDLORIN_DEMO_FOLDER", std::nullopt};
+    // GNOME's desktop settings stay in each process's memory.
+    ScopedEnvironment settings{"GSETTINGS_BACKEND", std::string("memory")};
     fs::path takeFolder = data.path() / "wendlorin" / "desktop-take";
     fs::path recordPath = takeFolder / "tidy.json";
     RecordingDesktop desktop;
@@ -185,8 +188,29 @@ TEST_F(TidyDesktopTest, AnotherProcessPutsBackTheAppsAndThePictureThatAKilledTid
     EXPECT_EQ(restoreInAnotherProcess(), "nothing\n");
 }
 
+// GNOME's background setting: its picture and the picture-options word.
+std::pair<std::string, std::string> gnomeBackground() {
+    GSettings* settings = g_settings_new("org.gnome.desktop.background");
+    gchar* uri = g_settings_get_string(settings, "picture-uri");
+    gchar* options = g_settings_get_string(settings, "picture-options");
+    std::pair<std::string, std::string> result{uri, options};
+    g_free(uri);
+    g_free(options);
+    g_object_unref(settings);
+    return result;
+}
+
+void setGnomeBackground(const std::string& uri, const std::string& options) {
+    GSettings* settings = g_settings_new("org.gnome.desktop.background");
+    g_settings_set_string(settings, "picture-uri", uri.c_str());
+    g_settings_set_string(settings, "picture-options", options.c_str());
+    g_object_unref(settings);
+}
+
 TEST_F(TidyDesktopTest, TheTidyItselfUndoesToTheDesktopThatHadNoPicture) {
     ASSERT_EQ(DesktopPicture::current(desktop.display()), std::nullopt);
+    // The picture a GNOME desktop would draw.
+    setGnomeBackground("file:///usr/share/backgrounds/person.png", "scaled");
     const App chosen = launch();
     const App other = launch();
     const std::uint32_t display = system.displays().front().id;
@@ -211,6 +235,10 @@ TEST_F(TidyDesktopTest, TheTidyItselfUndoesToTheDesktopThatHadNoPicture) {
     EXPECT_EQ(rootPixel(desktop.display(), x, y), 0x102030u);
     EXPECT_TRUE(fs::exists(takeFolder / "colour-102030-1920x1080.png"));
     EXPECT_FALSE(fs::exists(takeFolder / "wallpaper-store.png"));
+    EXPECT_EQ(gnomeBackground(), std::make_pair("file://" + (takeFolder / "colour-102030-1920x1080.png").string(),
+                                                std::string("zoom")));
+    EXPECT_EQ(stored().wallpaper->url, "file:///usr/share/backgrounds/person.png");
+    EXPECT_EQ(stored().wallpaper->options, (std::map<std::string, double>{{"scaling", 3}}));
 
     const auto undone = run<DesktopTidy::Undone>([&] { return tidy->undo(); });
     EXPECT_EQ(undone.restored,
@@ -221,6 +249,8 @@ TEST_F(TidyDesktopTest, TheTidyItselfUndoesToTheDesktopThatHadNoPicture) {
     EXPECT_EQ(rootPixel(desktop.display(), x, y), 0x000000u);
     EXPECT_FALSE(fs::exists(takeFolder / "colour-102030-1920x1080.png"));
     EXPECT_FALSE(fs::exists(recordPath));
+    EXPECT_EQ(gnomeBackground(), std::make_pair(std::string("file:///usr/share/backgrounds/person.png"),
+                                                std::string("scaled")));
 }
 
 TEST_F(TidyXorgTest, AModeSwitchAndTheWindowFramesComeBackLiveAndAfterAKill) {
