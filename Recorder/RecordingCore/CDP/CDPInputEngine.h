@@ -11,10 +11,14 @@
 // input dispatch sequence are in CDPInputEngine.cpp.
 #include "Recorder/RecordingCore/CDP/CDPBridgeDescriptor.h"
 #include "Recorder/RecordingCore/CDP/CDPConfiguration.h"
+#include "Recorder/RecordingCore/CDP/CDPDOMQuery.h"
 #include "Recorder/RecordingCore/CDP/CDPKeys.h"
+#include "Recorder/RecordingCore/CDP/CDPLocatedElement.h"
 #include "Recorder/RecordingCore/CDP/CDPPageChange.h"
+#include "Recorder/RecordingCore/CDP/CDPPointDescription.h"
 #include "Recorder/RecordingCore/CDP/CDPSessionStatus.h"
 #include "Recorder/RecordingCore/CDP/CDPTabConnector.h"
+#include "Recorder/RecordingCore/CDP/CDPTargetList.h"
 #include "Recorder/RecordingCore/CDP/CDPTransport.h"
 #include "Recorder/RecordingCore/CDP/CDPViewportMapping.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
@@ -32,6 +36,10 @@
 #include <vector>
 
 namespace RecordingCore {
+
+// Which gate a page read passes at each of its check points: the action gate of input
+// that resolves its target first, or the read-only gate of inspections.
+enum class CDPReadAdmission { action, readOnly };
 
 class CDPInputEngine {
 public:
@@ -119,6 +127,26 @@ public:
     // ---- Tabs (CDPInputEngine+Tabs.cpp) ----
     Task<void> noteOpenTabs();
     void noteNewTab(const std::string& to);
+
+    // ---- Locating, describing and listing page elements (CDPInputEngine+Locate.cpp) ----
+    // The element a query names, as the page reports it; usability is judged by the caller.
+    Task<CDPLocatedElement> locate(CDPDOMQuery query, CDPReadAdmission admission);
+    // What lies under a point of the page, in CSS pixels.
+    Task<CDPPointDescription> describe(CursorPoint css, CDPReadAdmission admission);
+    // The page's actionable control ids that begin with the prefix (empty for all).
+    Task<CDPTargetList> targets(std::string prefix, CDPReadAdmission admission);
+    // The admission check of a read-only page inspection; throws RecordingError interrupted.
+    Task<void> requireReadOnlyConnection();
+    // Runs the locate script with the argument, passing the admission's gate before, between
+    // and after its steps; the script's answer object.
+    Task<CDPJSON> evaluateLocate(CDPJSON argument, CDPReadAdmission admission);
+    // A value as a literal inside a page script: JSON with sorted keys, at most 4,096 bytes,
+    // U+2028 and U+2029 escaped. Throws RecordingError invalid "DOM query is too large.".
+    static std::string argumentLiteral(const CDPJSON& value);
+    // The whole evaluation expression of the locate script with its argument.
+    static std::string locateExpression(const CDPJSON& argument);
+    // The argument with the configured target attribute added.
+    CDPJSON withAttribute(CDPJSON argument) const;
 
     // ---- Fixed texts of page changes (CDPInputEngine+PageChangeTexts.cpp) ----
     static std::string pageLoadedDetails(const CDPPageChange& change);

@@ -2,7 +2,9 @@
 // What the page locator and the page input engine report about page elements, as far as
 // the records of a recorded action read them. Rectangles are in the page's CSS pixels.
 #include "Recorder/RecordingCore/ActionInput.h"
+#include "Recorder/RecordingCore/CDP/CDPDOMQuery.h"
 #include "Recorder/RecordingCore/CDP/CDPJSON.h"
+#include "Recorder/RecordingCore/CDP/CDPLocatedElement.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
 
 #include <optional>
@@ -10,30 +12,6 @@
 #include <string_view>
 
 namespace RecordingCore {
-
-// A query for a page element; value is the element id or selector it names.
-struct CDPDOMQuery {
-    std::string value;
-
-    // A surface id of a page's bridge: 1 to 32 characters, a lower-case ASCII letter first,
-    // then lower-case ASCII letters, digits, "_" and "-".
-    static bool validSurface(std::string_view id) {
-        if (id.empty() || id.size() > 32 || !(id[0] >= 'a' && id[0] <= 'z'))
-            return false;
-        for (char c : id)
-            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-                return false;
-        return true;
-    }
-};
-
-// An element the page locator found: its full box, its visible part, tag and text.
-struct CDPLocatedElement {
-    std::optional<CoordinateRect> rect;
-    std::optional<CoordinateRect> visibleRect;
-    std::optional<std::string> tag;
-    std::optional<std::string> text;
-};
 
 // The page's focused element (read by the focused-element page script): tag, label, the
 // control id, its box in CSS pixels of the top-level viewport, and the field attributes.

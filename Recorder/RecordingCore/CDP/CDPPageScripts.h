@@ -47,6 +47,10 @@ extern const std::string_view pageGuard;
 // Stops the page's guard when there is one and returns true.
 extern const std::string_view pageGuardStop;
 
+// The page locate script: the function bramelBridgeLocate(q), which finds, describes or
+// lists elements of the page (q is a DOM target query, {at: {x, y}} or {targets: {prefix}}).
+extern const std::string_view locate;
+
 // The expression that calls a page function text with one JSON literal argument (or none).
 std::string call(std::string_view function, std::string_view literal = {});
 

@@ -92,25 +92,36 @@ TEST(ActionTargetElement, RectanglesAndTexts) {
     EXPECT_THROW(read<ActionTargetElement>(R"({"frame":{"x":0,"y":0,"width":1,"height":1}})"), RecordingError);
 }
 
+CDPLocatedElement located(std::optional<CoordinateRect> rect, std::optional<CoordinateRect> visibleRect,
+                          std::optional<std::string> tag, std::optional<std::string> text) {
+    CDPLocatedElement element;
+    element.rect = rect;
+    element.visibleRect = visibleRect;
+    element.tag = std::move(tag);
+    element.text = std::move(text);
+    return element;
+}
+
 TEST(ActionTargetElement, PageElements) {
     // 50 points over 100 CSS pixels: half a point per pixel.
     const auto half = CDPViewportMapping::bind(0, 0, {0, 0, 50, 50}, 100, 100);
-    const CDPDOMQuery query{"  #save-button  "};
-    const auto both = ActionTargetElement::page(CDPLocatedElement{CoordinateRect{0, 0, 100, 40}, CoordinateRect{10, 10, 33, 20},
-                                                                  "button", "Save"},
+    const CDPDOMQuery query(CDPDOMQuery::Kind::selector, "  #save-button  ");
+    const auto both = ActionTargetElement::page(located(CoordinateRect{0, 0, 100, 40}, CoordinateRect{10, 10, 33, 20},
+                                                        "button", "Save"),
                                                 query, half);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->frame, (CoordinateRect{5, 5, 16.5, 10}));
     EXPECT_EQ(both->identifier, "#save-button");
     EXPECT_EQ(both->source, "cdp");
-    const auto fullOnly = ActionTargetElement::page(CDPLocatedElement{CoordinateRect{0, 0, 100, 40}, std::nullopt, "", ""},
-                                                    CDPDOMQuery{""}, half);
+    const auto fullOnly = ActionTargetElement::page(located(CoordinateRect{0, 0, 100, 40}, std::nullopt, "", ""),
+                                                    CDPDOMQuery(CDPDOMQuery::Kind::uiID, " save "), half);
     ASSERT_TRUE(fullOnly);
-    EXPECT_EQ(inOrder(fullOnly->json()), R"({"frame":{"x":0,"y":0,"width":50,"height":20},"source":"cdp"})");
+    EXPECT_EQ(inOrder(fullOnly->json()),
+              R"({"frame":{"x":0,"y":0,"width":50,"height":20},"identifier":"save","source":"cdp"})");
     EXPECT_EQ(ActionTargetElement::page(CDPLocatedElement{}, query, half), std::nullopt);
-    EXPECT_EQ(ActionTargetElement::page(CDPLocatedElement{CoordinateRect{0, 0, -5, 4}, std::nullopt, {}, {}}, query, half),
+    EXPECT_EQ(ActionTargetElement::page(located(CoordinateRect{0, 0, -5, 4}, std::nullopt, {}, {}), query, half),
               std::nullopt);
-    EXPECT_EQ(ActionTargetElement::page(CDPLocatedElement{CoordinateRect{0, 0, 0, 4}, std::nullopt, {}, {}}, query, half),
+    EXPECT_EQ(ActionTargetElement::page(located(CoordinateRect{0, 0, 0, 4}, std::nullopt, {}, {}), query, half),
               std::nullopt);
 
     CDPFocusedElement focused;

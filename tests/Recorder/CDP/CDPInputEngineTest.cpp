@@ -466,3 +466,48 @@ TEST(CDPInputEngine, PageChangesInWords) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CDPInputEngine, APageLoadArrivingMidLocateRefusesTheAnswer) {
+    ScriptedPage page;
+    std::vector<JournalEvent> journal;
+    auto engine = makeEngine(page, journal);
+    onExecutor([&]() -> Task<void> { return engine->open(); });
+    auto base = page.state->handler;
+    page.state->handler = [&](const std::string& method, const CDPJSON& params) -> CDPJSON {
+        if (method == "Runtime.evaluate" &&
+            cdpMember(params, "expression").stringValue()->rfind("(function bramelBridgeLocate", 0) == 0) {
+            page.queue("Page.frameNavigated", R"({"frame":{"id":"MAIN","loaderId":"L7","url":"http://x/next"}})");
+            return readCDPJSON(R"({"result":{"type":"object","value":{"found":true,"visible":true,"occluded":false}}})");
+        }
+        return base(method, params);
+    };
+    const CDPDOMQuery query(CDPDOMQuery::Kind::selector, "#a");
+    const auto readOnly = onExecutor([&]() -> Task<std::string> {
+        return failureIn(engine->locate(query, CDPReadAdmission::readOnly));
+    });
+    EXPECT_EQ(readOnly, "The page loaded a new document (http://x/next). Look at the page again (recording_observe) "
+                        "before locating elements on it.");
+    const auto action = onExecutor([&]() -> Task<std::string> {
+        try {
+            auto locating = engine->locate(query, CDPReadAdmission::action);
+            co_await std::move(locating);
+        } catch (const CDPPageLoaded& loaded) {
+            co_return loaded.errorDescription();
+        }
+        co_return "(no failure)";
+    });
+    EXPECT_EQ(action.substr(0, 47), "The page loaded a new document (http://x/next) ");
+    // A query too large for the page is refused before the connection is looked at.
+    page.state->connected = false;
+    const CDPJSON huge = JSONValue::object({{"selector", JSONValue(std::string(4100, 'a'))}});
+    EXPECT_EQ(onExecutor([&]() -> Task<std::string> {
+                  return failureIn(engine->evaluateLocate(huge, CDPReadAdmission::readOnly));
+              }),
+              "DOM query is too large.");
+    EXPECT_EQ(onExecutor([&]() -> Task<std::string> { return failureIn(engine->locate(query, CDPReadAdmission::readOnly)); }),
+              "CDP disconnected. No reconnect/retry or native fallback is permitted.");
+}
+
+} // namespace
