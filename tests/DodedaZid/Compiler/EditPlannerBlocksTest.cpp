@@ -454,6 +454,13 @@ TEST(EditPlannerMonitor, ChangeWindowsOfTheScan) {
                                  sample(1.75, {1})})),
          {{1.0, 1.75}}},
         {"24 cells are no big change on the default grid", scanChangeWindows(scan({sample(3, cells(0, 24))})), {}},
+        {"a grid of no cells counts one", scanChangeWindows([] {
+             TakeScan damaged = scan({sample(1, cells(0, 12))});
+             damaged.gridWidth = -5;
+             damaged.gridHeight = std::numeric_limits<std::int64_t>::max();
+             return damaged;
+         }()),
+         {{0.85, 1.15}}},
         {"nearby windows merge",
          scanChangeWindows(scan({sample(3, cells(0, 25)), sample(3.6, cells(0, 25))})), {{2.85, 3.75}}},
     });

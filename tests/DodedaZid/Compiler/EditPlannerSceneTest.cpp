@@ -283,6 +283,9 @@ TEST(EditPlannerScene, SkipReasonsInTheirOrder) {
          }, "recording has no inspected duration"},
         {"a take of another scene", [](FormScene&, SceneInput& in) { in.take.sceneId = "elsewhere"; },
          "scene could not be compiled before planning"},
+        {"a duration too long to count in frames",
+         [](FormScene&, SceneInput& in) { in.source = SourceMedia("movie.mov", 1e300, 1920, 1080, {}); },
+         "scene could not be compiled before planning"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
