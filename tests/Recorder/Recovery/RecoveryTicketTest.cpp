@@ -375,6 +375,9 @@ TEST(RecoveryTickets, ATicketWithMissingOrMistypedFieldsIsNotRemovedByRecovery) 
         {"held-drag.json", R"({"processID":"1","windowID":2,"launchDate":3,"recordingDirectory":"d","lease":{}})"},
         {"background-focus.json", R"({"lease":[]})"},
         {"native-dialog.json", R"({"target":{"processID":1,"windowID":2},"sessionID":"s"})"},
+        // Nesting as deep as the size bound allows.
+        {"native-dialog.json", std::string(65536, '[')},
+        {"held-drag.json", "{\"lease\":" + std::string(65000, '[')},
     };
     for (const auto& kind : ticketKinds())
         for (const auto& [file, text] : broken)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,12 +139,22 @@ TEST(DesktopTidyRecordFile, BeginReplacesLeftoversAndUnreadableRecords) {
         folder.run<DesktopTidy::Undone>([&] { return tidy->undo(); });
     }
 
-    // An unreadable record is left for the person by restoreLeftovers.
+    // An unreadable record is left for the person by restoreLeftovers: broken, nested
+    // deeper than any record, larger than any record, or no file at all.
+    for (const std::string& text : {std::string("{"), std::string(1000000, '['), "[" + std::string(5000000, ' ') + "]"}) {
+        TidyFolder folder;
+        fs::create_directories(folder.recordPath.parent_path());
+        PlatformKit::writeFileAtomically(folder.recordPath, text);
+        EXPECT_EQ(folder.leftovers(), "(nothing)");
+        EXPECT_EQ(PlatformKit::readFile(folder.recordPath), text);
+    }
     TidyFolder folder;
     fs::create_directories(folder.recordPath.parent_path());
-    PlatformKit::writeFileAtomically(folder.recordPath, "{");
+    ASSERT_EQ(::mkfifo(folder.recordPath.c_str(), 0600), 0);
     EXPECT_EQ(folder.leftovers(), "(nothing)");
-    EXPECT_EQ(PlatformKit::readFile(folder.recordPath), "{");
+    const auto tidy = folder.run<std::shared_ptr<DesktopTidy>>([] { return DesktopTidy::begin(9); });
+    EXPECT_EQ(folder.stored().displayID, 9u);
+    folder.run<DesktopTidy::Undone>([&] { return tidy->undo(); });
 }
 
 TEST(DesktopTidyRecordFile, NotedAppsAreRecordedOnceAndSaved) {
