@@ -185,9 +185,13 @@ bool isWholeRate(double rate) {
 
 } // namespace
 
-std::vector<float> decodeToCanonical(const EncodedAudio& audio) {
-    if (audio.byteCount() > maxEncodedBytes)
+void requireAcceptedSize(std::int64_t byteCount) {
+    if (byteCount > maxEncodedBytes)
         throw VudodUroError::audio("One voice file may be at most 80 MiB.");
+}
+
+std::vector<float> decodeToCanonical(const EncodedAudio& audio) {
+    requireAcceptedSize(audio.byteCount());
     constexpr std::int64_t maxSamples = maxSeconds * CanonicalAudio::sampleRate;
     std::vector<float> mono;
     double rate = 0;

@@ -17,6 +17,8 @@ namespace VudodUro::AudioDecoder {
 
 // The largest accepted byteCount (80 MiB).
 inline constexpr std::int64_t maxEncodedBytes = 83'886'080;
+// Throws the refusal of audio larger than maxEncodedBytes, for a provider still receiving it.
+void requireAcceptedSize(std::int64_t byteCount);
 // The longest accepted take: 28,800,000 samples at 48 kHz.
 inline constexpr std::int64_t maxSeconds = 600;
 

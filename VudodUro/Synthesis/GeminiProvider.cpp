@@ -1,6 +1,7 @@
 #include "VudodUro/Synthesis/GeminiProvider.h"
 
 #include "PlatformKit/Text/Base64.h"
+#include "VudodUro/Audio/AudioDecoder.h"
 #include "VudodUro/JSON/JSONParser.h"
 #include "VudodUro/JSON/JSText.h"
 #include "VudodUro/Synthesis/NarrationLanguage.h"
@@ -120,6 +121,8 @@ EncodedAudio GeminiProvider::parseAudio(const HTTPResponse& response) {
         if (textMember(**it, "type") == std::optional<std::string>("audio"))
             chosen = *it;
     const auto data = chosen ? textMember(*chosen, "data") : std::nullopt;
+    if (data)
+        AudioDecoder::requireAcceptedSize(static_cast<std::int64_t>(data->size() / 4 * 3));
     auto bytes = data ? PlatformKit::base64Decoded(*data) : std::nullopt;
     if (!bytes || bytes->empty())
         throw VudodUroError::invalidResponse("Gemini completed without audio.");

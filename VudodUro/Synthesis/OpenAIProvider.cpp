@@ -2,6 +2,7 @@
 
 #include "PlatformKit/Text/Base64.h"
 #include "PlatformKit/Text/Graphemes.h"
+#include "VudodUro/Audio/AudioDecoder.h"
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/JSON/JSONParser.h"
 #include "VudodUro/JSON/JSONWriter.h"
@@ -148,6 +149,7 @@ SynthesizedSpeech OpenAIProvider::synthesize(const SynthesisRequest& request, st
                 auto bytes = PlatformKit::base64Decoded(*delta);
                 if (!bytes)
                     throw VudodUroError::invalidResponse("OpenAI sent an unreadable audio chunk.");
+                AudioDecoder::requireAcceptedSize(static_cast<std::int64_t>(audio.size() + bytes->size()));
                 audio.insert(audio.end(), bytes->begin(), bytes->end());
             } else if (type == "response.done") {
                 response = event["response"] ? *event["response"] : JSValue();

@@ -5,6 +5,7 @@
 #include "PlatformKit/Text/Base64.h"
 #include "PlatformKit/Text/Graphemes.h"
 #include "PlatformKit/Text/UTF16.h"
+#include "VudodUro/Audio/AudioDecoder.h"
 #include "VudodUro/Audio/CanonicalAudio.h"
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/JSON/JSMath.h"
@@ -22,6 +23,9 @@
 namespace VudodUro {
 
 namespace {
+
+// Far more characters than a part of at most 5000 may be heard as.
+constexpr std::size_t maximumTimestamps = 1'000'000;
 
 std::vector<double> times(const JSValue* list) {
     std::vector<double> out;
@@ -125,6 +129,7 @@ SonioxProvider::Stream SonioxProvider::read(WebSocketConnection& connection, con
             auto bytes = PlatformKit::base64Decoded(*audio->stringValue());
             if (!bytes)
                 throw VudodUroError::invalidResponse("Soniox sent audio that is not base64.");
+            AudioDecoder::requireAcceptedSize(static_cast<std::int64_t>(stream.audio.size() + bytes->size()));
             stream.audio.insert(stream.audio.end(), bytes->begin(), bytes->end());
         }
         if (const JSValue* stamps = message["timestamps"]; stamps && stamps->isObject()) {
@@ -140,6 +145,9 @@ SonioxProvider::Stream SonioxProvider::read(WebSocketConnection& connection, con
                 for (double& t : ends)
                     t += shift;
             }
+            if (stream.characters.size() > maximumTimestamps || stream.startTimes.size() + starts.size() > maximumTimestamps ||
+                stream.endTimes.size() + ends.size() > maximumTimestamps)
+                throw VudodUroError::invalidResponse("Soniox sent more timestamps than one narration part can have.");
             stream.startTimes.insert(stream.startTimes.end(), starts.begin(), starts.end());
             stream.endTimes.insert(stream.endTimes.end(), ends.begin(), ends.end());
         }

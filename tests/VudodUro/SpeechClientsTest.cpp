@@ -85,7 +85,7 @@ private:
 const OpenAIVoiceSettings openAISettings = OpenAIVoiceSettings::make("gpt-realtime-2.1-mini", "Calm.", std::nullopt);
 
 OpenAIProvider openAI(const std::string& url, std::shared_ptr<const KeyStore> keys = keysFor(KeyProvider::openAI)) {
-    return OpenAIProvider(std::move(keys), std::make_shared<BeastWebSocketTransport>(), 5, url);
+    return OpenAIProvider(std::move(keys), std::make_shared<BeastWebSocketTransport>(), 30, url);
 }
 
 TEST(OpenAIProvider, SessionThenOneResponse) {
@@ -195,6 +195,19 @@ TEST(OpenAIProvider, RefusalsAreOneErrorWithoutTheKey) {
     }
 }
 
+TEST(OpenAIProvider, AudioBeyondWhatATakeMayHoldEndsTheCall) {
+    WebSocketPeer peer([&](auto& ws, std::stop_token) {
+        readText(ws);
+        sendText(ws, R"({"type":"session.updated"})");
+        readText(ws);
+        const std::string delta = R"({"type":"response.output_audio.delta","delta":")" + base64(pcmBytes(10 << 20, 5)) + R"("})";
+        for (int i = 0; i < 9; ++i)
+            sendText(ws, delta);
+    });
+    EXPECT_EQ(errorText([&] { openAI(peer.url()).synthesize(request("Hello.", "marin", VoiceSettings{openAISettings})); }),
+              "One voice file may be at most 80 MiB.");
+}
+
 TEST(OpenAIProvider, ChecksBeforeAnyConnection) {
     RefusingServer never(500);
     const auto provider = openAI(never.url());
@@ -222,7 +235,7 @@ TEST(OpenAIProvider, ChecksBeforeAnyConnection) {
 // ---- Soniox
 
 SonioxProvider soniox(const std::string& url) {
-    return SonioxProvider(keysFor(KeyProvider::soniox), std::make_shared<BeastWebSocketTransport>(), url, 5);
+    return SonioxProvider(keysFor(KeyProvider::soniox), std::make_shared<BeastWebSocketTransport>(), url, 30);
 }
 
 const VoiceSettings sonioxSettings{SonioxVoiceSettings{"tts-rt-v2", 1.1}};
@@ -382,6 +395,24 @@ TEST(SonioxProvider, Refusals) {
     EXPECT_EQ(never.connections(), 0);
     EXPECT_EQ(SonioxProvider::voices().size(), 28u);
     EXPECT_EQ(SonioxProvider::voices()[27], ListedVoice("Meera", "Meera", "Female · Indian accent · polished, steady"));
+}
+
+TEST(SonioxProvider, TimestampsBeyondAnyPartEndTheStream) {
+    WebSocketPeer peer([&](auto& ws, std::stop_token) {
+        readText(ws);
+        readText(ws);
+        std::string chars, times;
+        for (int i = 0; i < 600'000; ++i) {
+            chars += i ? ",\"a\"" : "\"a\"";
+            times += i ? ",0" : "0";
+        }
+        const std::string message = R"({"timestamps":{"characters":[)" + chars + R"(],"character_start_times_seconds":[)" +
+                                    times + R"(],"character_end_times_seconds":[)" + times + "]}}";
+        sendText(ws, message);
+        sendText(ws, message);
+    });
+    EXPECT_EQ(errorText([&] { soniox(peer.url()).synthesize(request("Hello", "Maya", sonioxSettings)); }),
+              "Soniox sent more timestamps than one narration part can have.");
 }
 
 // ---- Gemini
