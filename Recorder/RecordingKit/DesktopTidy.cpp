@@ -409,6 +409,9 @@ std::vector<RecordingDisplayChoice> DisplayModes::displays() {
         return {};
     }
     std::vector<RecordingDisplayChoice> choices;
+    // At most 16 displays are offered.
+    if (displays.size() > 16)
+        displays.resize(16);
     for (const auto& display : displays) {
         RecordingDisplayChoice choice;
         choice.displayID = display.id;
