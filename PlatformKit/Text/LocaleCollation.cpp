@@ -40,4 +40,28 @@ int compareInLocale(std::string_view a, std::string_view b, std::string_view loc
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
+int compareLikeFileBrowser(std::string_view a, std::string_view b) {
+    static const std::unique_ptr<icu::Collator> browser = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        // Under the C or POSIX locale ICU's default is en_US_POSIX, whose order is that of
+        // the ASCII codes; a person's file browser then uses the language-neutral order.
+        const icu::Locale& locale = icu::Locale::getDefault();
+        const bool posix = std::string_view(locale.getVariant()) == "POSIX";
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(posix ? icu::Locale::getRoot() : locale, status));
+        if (U_FAILURE(status) || !made)
+            throw std::runtime_error(std::string("ICU has no collator for the default locale: ") + u_errorName(status));
+        // Letters without regard to case, accents still counted; digits by their value.
+        made->setStrength(icu::Collator::SECONDARY);
+        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        return made;
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = browser->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())), icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+        status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("ICU collation failed: ") + u_errorName(status));
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
 } // namespace PlatformKit

@@ -9,4 +9,8 @@ namespace PlatformKit {
 // (ICU's default strength). The collator of each locale is made once and shared.
 int compareInLocale(std::string_view a, std::string_view b, std::string_view locale);
 
+// The order of names in a file browser, in the process's default locale: letters compared
+// without regard to case, runs of digits by their value ("Brand 2" before "Brand 10").
+int compareLikeFileBrowser(std::string_view a, std::string_view b);
+
 } // namespace PlatformKit
