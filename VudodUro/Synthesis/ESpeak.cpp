@@ -68,7 +68,8 @@ struct Capture {
 int collect(short* wav, int count, espeak_EVENT* events) {
     Capture* capture = nullptr;
     for (auto* event = events; event; ++event) {
-        capture = static_cast<Capture*>(event->user_data);
+        if (event->user_data)
+            capture = static_cast<Capture*>(event->user_data);
         if (event->type == espeakEVENT_WORD && capture)
             capture->words.push_back({event->audio_position, std::max(0, event->text_position - 1), event->length});
         if (event->type == espeakEVENT_LIST_TERMINATED)

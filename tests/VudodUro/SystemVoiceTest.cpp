@@ -140,6 +140,17 @@ TEST(SystemVoiceProvider, AGermanRunIsSpokenByAGermanVoice) {
     EXPECT_EQ(jsonString(*speech.deliverySettings["languageVoices"]), R"({"de":"gmw/de"})");
     EXPECT_EQ(*speech.deliverySettings["voiceId"], JSValue("gmw/en-US"));
 
+    // A language without a voice is spoken by the request's voice and still listed.
+    const auto unknown = provider.synthesize(request("Open the <voice lang='xx'>Bahnhof</voice> window.", "gmw/en-US"));
+    EXPECT_EQ(jsonString(*unknown.deliverySettings["languageVoices"]), R"({"xx":"gmw/en-US"})");
+
+    // The system's own choice is named in the record (it keeps none of its own here).
+    const auto chosen = provider.synthesize(request("Open the window.", "system-settings"));
+    EXPECT_EQ(*chosen.deliverySettings["voiceId"], JSValue("system-settings"));
+    ASSERT_TRUE(chosen.deliverySettings["systemVoice"]);
+    EXPECT_TRUE(chosen.deliverySettings["systemVoice"]->isNull());
+    EXPECT_EQ(chosen.deliverySettings["languageVoices"], nullptr);
+
     // A German narration moves the voice language to a German locale.
     SynthesisRequest german = request("Guten Tag.", "");
     german.language = "de";
