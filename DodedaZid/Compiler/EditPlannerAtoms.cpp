@@ -1,4 +1,4 @@
-#include "DodedaZid/Compiler/EditPlanner.h"
+#include "DodedaZid/Compiler/EditPlannerState.h"
 
 #include "DodedaZid/Validation/PatternSearch.h"
 #include "PlatformKit/Text/Folding.h"
@@ -29,10 +29,7 @@ double round4(double value) {
 
 // The still and wait share of a piece: overlaps summed span by span, not merged first.
 double share(const Intervals& spans, double start, double end) {
-    double covered = 0;
-    for (const auto& span : spans)
-        covered += std::max(0.0, std::min(span.second, end) - std::max(span.first, start));
-    return covered / (end - start);
+    return coveredSeconds(spans, start, end) / (end - start);
 }
 
 double postActionDelay(const ParsedAction* owner) {
@@ -55,6 +52,13 @@ std::optional<AtomKind> parseAtomKind(std::string_view word) {
         if (atomWords[i] == word)
             return static_cast<AtomKind>(i);
     return std::nullopt;
+}
+
+double coveredSeconds(const Intervals& spans, double start, double end) {
+    double covered = 0;
+    for (const auto& span : spans)
+        covered += std::max(0.0, std::min(span.second, end) - std::max(span.first, start));
+    return covered;
 }
 
 bool isStill(AtomKind kind) {

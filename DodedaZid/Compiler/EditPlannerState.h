@@ -77,6 +77,10 @@ void editSilentWindows(ScenePlanningState& state, const SceneInput& input, const
 // Holds that wait for a job or a result: "waits for", "in progress", "export finishes", …
 const PatternSearch& waitingPattern();
 
+// The seconds of start to end that the spans cover, span by span (overlapping spans count
+// twice).
+double coveredSeconds(const Intervals& spans, double start, double end);
+
 // Rounded to the given power of ten of decimals, halves away from zero.
 double roundTo(double value, int decimals);
 // A number with a fixed count of decimals, as printf writes it in the C locale ("%.2f"),

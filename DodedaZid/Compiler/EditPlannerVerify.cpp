@@ -83,10 +83,7 @@ bool isVerifiedStatic(double start, double end, const TakeScan* scan, const Inte
         for (const auto& wait : waitSpans)
             if (wait.first < end && wait.second > start)
                 return false;
-        double covered = 0;
-        for (const auto& span : staticSpans)
-            covered += std::max(0.0, std::min(span.second, end) - std::max(span.first, start));
-        return covered / (end - start) >= 0.98;
+        return coveredSeconds(staticSpans, start, end) / (end - start) >= 0.98;
     }
     const bool allowing = allowedCells && !allowedCells->empty();
     for (const auto& sample : scan->samples) {
