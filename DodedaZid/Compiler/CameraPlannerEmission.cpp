@@ -8,6 +8,7 @@
 #include "DodedaZid/JSON/StudioError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <variant>
 
@@ -76,26 +77,54 @@ std::int64_t largestConnectedBlock(const std::vector<std::int64_t>& cells, std::
         return static_cast<std::int64_t>(cells.size());
     if (gridW < 1 || gridH < 1)
         return 0;
-    // The cells sorted, with a reached flag each: lookups by binary search keep the memory
-    // to the size of the list whatever the grid.
-    std::vector<std::int64_t> present(cells.begin(), cells.end());
-    std::sort(present.begin(), present.end());
-    present.erase(std::unique(present.begin(), present.end()), present.end());
-    std::vector<bool> reached(present.size(), false);
-    const auto slot = [&](std::int64_t cell) -> std::optional<std::size_t> {
+    // The cells marked in a table over their range of indices (at most a mebibyte; a
+    // grid of 96 × 54 takes 5,184 bytes), or, for a wider range, sorted and found by binary
+    // search: the memory stays bounded whatever the grid.
+    const auto [lowest, highest] = std::minmax_element(cells.begin(), cells.end());
+    const std::int64_t first = *lowest;
+    // The difference in unsigned arithmetic is exact for any two 64-bit integers.
+    const std::uint64_t spread = static_cast<std::uint64_t>(*highest) - static_cast<std::uint64_t>(first);
+    constexpr std::uint64_t largestTable = 1 << 20;
+    std::vector<std::uint8_t> table;
+    std::vector<std::int64_t> present;
+    std::vector<bool> reachedSorted;
+    const auto offset = [&](std::int64_t cell) { return static_cast<std::uint64_t>(cell) - static_cast<std::uint64_t>(first); };
+    if (spread < largestTable) {
+        table.assign(static_cast<std::size_t>(spread) + 1, 0);
+        for (const std::int64_t cell : cells)
+            table[static_cast<std::size_t>(offset(cell))] = 1;
+    } else {
+        present.assign(cells.begin(), cells.end());
+        std::sort(present.begin(), present.end());
+        present.erase(std::unique(present.begin(), present.end()), present.end());
+        reachedSorted.assign(present.size(), false);
+    }
+    // Marks the cell reached when it is one of the cells and was not reached yet.
+    const auto reach = [&](std::int64_t cell) {
+        if (!table.empty()) {
+            if (cell < first || offset(cell) > spread)
+                return false;
+            std::uint8_t& state = table[static_cast<std::size_t>(offset(cell))];
+            if (state != 1)
+                return false;
+            state = 2;
+            return true;
+        }
         const auto it = std::lower_bound(present.begin(), present.end(), cell);
         if (it == present.end() || *it != cell)
-            return std::nullopt;
-        return static_cast<std::size_t>(it - present.begin());
+            return false;
+        const auto at = static_cast<std::size_t>(it - present.begin());
+        if (reachedSorted[at])
+            return false;
+        reachedSorted[at] = true;
+        return true;
     };
     std::int64_t largest = 0;
     std::vector<std::int64_t> stack;
     stack.reserve(64);
     for (const std::int64_t startCell : cells) {
-        const auto first = slot(startCell);
-        if (reached[*first])
+        if (!reach(startCell))
             continue;
-        reached[*first] = true;
         stack.push_back(startCell);
         std::int64_t size = 0;
         while (!stack.empty()) {
@@ -105,10 +134,8 @@ std::int64_t largestConnectedBlock(const std::vector<std::int64_t>& cells, std::
             const std::int64_t row = i / gridW;
             const std::int64_t column = i - row * gridW;
             const auto visit = [&](std::int64_t n) {
-                if (const auto at = slot(n); at && !reached[*at]) {
-                    reached[*at] = true;
+                if (reach(n))
                     stack.push_back(n);
-                }
             };
             if (row > 0)
                 visit(i - gridW);
@@ -156,6 +183,20 @@ struct StepMaps {
     std::size_t stepOf(double t) const {
         return static_cast<std::size_t>(std::clamp<std::int64_t>(toStep(std::round(t / 0.1)), 0, count - 1));
     }
+};
+
+// One sample's changed cells that count, with their centres in recording pixels.
+struct PreparedSample {
+    struct Cell {
+        std::int64_t index = 0;
+        double x = 0;
+        double y = 0;
+    };
+    std::vector<Cell> cells;
+    std::int64_t gridW = TakeScan::defaultGridWidth;
+    std::int64_t gridH = TakeScan::defaultGridHeight;
+    // The largest block of all of them.
+    std::int64_t wholeBlock = 0;
 };
 
 bool containsWithin(const FrameRect& view, const FrameRect& r, double d) { return view.contains(r, d); }
@@ -247,7 +288,49 @@ EmissionTable buildEmissionPrefix(const StretchContext& context, const std::vect
         }
     }
 
+    // The changed cells of every step's samples that count at all (not on the grid's border,
+    // not in the top-left corner), with their centres: the same for every candidate.
     const double ppp = c.ppp;
+    std::vector<std::vector<PreparedSample>> changes(size);
+    for (std::size_t s = 0; s < size; ++s) {
+        if (maps.samples[s].empty() || c.slices.empty())
+            continue;
+        const SceneInput& input = *c.slices[maps.scene[s]].input;
+        const TakeScan* scan = input.takeScan ? &*input.takeScan : nullptr;
+        if (scan && !scan->hasUsableGrid())
+            continue;
+        const std::int64_t gw = scan ? scan->gridWidth : TakeScan::defaultGridWidth;
+        const std::int64_t gh = scan ? scan->gridHeight : TakeScan::defaultGridHeight;
+        const auto maxCells = static_cast<std::size_t>(std::trunc(0.8 * std::max<double>(static_cast<double>(gw * gh), 1)));
+        const double cellW = c.recW / static_cast<double>(gw);
+        const double cellH = c.recH / static_cast<double>(gh);
+        for (const TakeScan::DiffSample* sample : maps.samples[s]) {
+            if (sample->cells.size() >= maxCells)
+                continue;
+            PreparedSample prepared;
+            prepared.gridW = gw;
+            prepared.gridH = gh;
+            std::vector<std::int64_t> indices;
+            for (const std::int64_t index : sample->cells) {
+                if (index < 0 || index >= gw * gh)
+                    continue;
+                const std::int64_t row = index / gw;
+                const std::int64_t column = index - row * gw;
+                if (row == 0 || row == gh - 1 || column == 0 || column == gw - 1)
+                    continue;
+                const double cx = (static_cast<double>(column) + 0.5) * cellW;
+                const double cy = (static_cast<double>(row) + 0.5) * cellH;
+                if (cx >= 0 && cx <= ppp * 96 && cy >= 0 && cy <= ppp * 48)
+                    continue;
+                prepared.cells.push_back({index, cx, cy});
+                indices.push_back(index);
+            }
+            if (prepared.cells.size() < 20)
+                continue;
+            prepared.wholeBlock = largestConnectedBlock(indices, gw, gh);
+            changes[s].push_back(std::move(prepared));
+        }
+    }
     const auto shows = [&](const FrameRect& view, const MappedAction& a) {
         return FramingCompiler::showsControl(view, *a.target, a.clickPoint, c.nearW, 2.0);
     };
@@ -400,36 +483,17 @@ EmissionTable buildEmissionPrefix(const StretchContext& context, const std::vect
 
                 if (near) {
                     // Changes outside the view.
-                    if (!maps.samples[s].empty() && !maps.dimWithoutDialog[s]) {
-                        const TakeScan* scan = input.takeScan ? &*input.takeScan : nullptr;
-                        const bool usable = !scan || scan->hasUsableGrid();
-                        const std::int64_t gw = scan && usable ? scan->gridWidth : TakeScan::defaultGridWidth;
-                        const std::int64_t gh = scan && usable ? scan->gridHeight : TakeScan::defaultGridHeight;
-                        const auto maxCells =
-                            static_cast<std::size_t>(std::trunc(0.8 * std::max<double>(static_cast<double>(gw * gh), 1)));
-                        const double cellW = c.recW / static_cast<double>(gw);
-                        const double cellH = c.recH / static_cast<double>(gh);
+                    if (!changes[s].empty() && !maps.dimWithoutDialog[s]) {
                         double penalty = 0;
-                        for (const TakeScan::DiffSample* sample : maps.samples[s]) {
-                            if (!usable || sample->cells.size() >= maxCells)
-                                continue;
+                        for (const PreparedSample& sample : changes[s]) {
                             std::int64_t inside = 0;
                             std::vector<std::int64_t> outside;
-                            for (const std::int64_t index : sample->cells) {
-                                if (index < 0 || index >= gw * gh)
-                                    continue;
-                                const std::int64_t row = index / gw;
-                                const std::int64_t column = index - row * gw;
-                                if (row == 0 || row == gh - 1 || column == 0 || column == gw - 1)
-                                    continue;
-                                const double cx = (static_cast<double>(column) + 0.5) * cellW;
-                                const double cy = (static_cast<double>(row) + 0.5) * cellH;
-                                if (cx >= 0 && cx <= ppp * 96 && cy >= 0 && cy <= ppp * 48)
-                                    continue;
-                                if (v.contains(cx, cy))
+                            outside.reserve(sample.cells.size());
+                            for (const auto& cell : sample.cells) {
+                                if (v.contains(cell.x, cell.y))
                                     ++inside;
                                 else
-                                    outside.push_back(index);
+                                    outside.push_back(cell.index);
                             }
                             const auto out = static_cast<std::int64_t>(outside.size());
                             const std::int64_t total = inside + out;
@@ -439,7 +503,9 @@ EmissionTable buildEmissionPrefix(const StretchContext& context, const std::vect
                                 continue;
                             if (maps.dimDialog[s] && containsWithin(v, *maps.dimDialog[s], ppp * 4))
                                 continue;
-                            const std::int64_t block = largestConnectedBlock(outside, gw, gh);
+                            // With every changed cell outside the view, the block is the sample's own.
+                            const std::int64_t block =
+                                inside == 0 ? sample.wholeBlock : largestConnectedBlock(outside, sample.gridW, sample.gridH);
                             if (block >= 45)
                                 penalty += std::min(static_cast<double>(block) * 0.15 + 12, 35.0);
                             else if (block >= 20 && static_cast<double>(out) / static_cast<double>(total) >= 0.5)

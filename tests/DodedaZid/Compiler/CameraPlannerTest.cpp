@@ -482,6 +482,13 @@ TEST(CameraPlanner, TextCutsAndBlocks) {
         wrapped.push_back(1000 + i * 3);
     EXPECT_EQ(largestConnectedBlock(wrapped, 96, 54), 1);
     EXPECT_EQ(largestConnectedBlock({1, 2, 3}, 96, 54), 3);
+    // Cells far apart on a large grid are found without a table over their whole range.
+    std::vector<std::int64_t> spread;
+    for (std::int64_t i = 0; i < 20; ++i)
+        spread.push_back(i);
+    spread.push_back(99'999'999);
+    spread.push_back(99'999'998);
+    EXPECT_EQ(largestConnectedBlock(spread, 10'000, 10'000), 20);
 }
 
 TEST(CameraPlanner, PhasesAndTheCostOfMissingAClick) {
@@ -620,4 +627,42 @@ TEST(CameraPlanner, EnteringAndAppWindowViewsAreCandidates) {
     EXPECT_EQ(files, 1);
     // The path search starts in the entering view.
     EXPECT_EQ(initialState(*context, candidates), entering - candidates.begin());
+}
+
+TEST(CameraPlanner, HostileNumbersPlanWithoutFailing) {
+    const double huge = 1e300;
+    const double nan = std::nan("");
+    TakeFraming::Action far = clickAt("far", 5, {huge, -huge, huge, huge});
+    TakeFraming::Action late = clickAt("late", huge, {300, 200, 100, 40});
+    TakeFraming::Action odd = clickAt("odd", 7, {300, 200, 100, 40});
+    odd.settled = nan;
+    odd.inputStart = -huge;
+    odd.menuShown = TakeFraming::MenuRange{-huge, huge};
+    odd.opened = {{{nan, 0, huge, huge}, "menu"}, {{0, 0, huge, 10}, "dialog"}};
+    odd.caret = {{7, huge, -huge, 10}, {7.1, nan, 0, 10}};
+    SceneInput scene = sceneWith("hostile", {far, late, odd, clickAt("fine", 12, {2400, 300, 100, 40})});
+    scene.shown.facts->notices = {{"n", {0, 0, huge, huge}, -huge, huge, false, false}};
+    scene.namedMoments = {{"fine", huge}, {"odd", nan}, {"far", -huge}};
+    scene.extraNotices = {{{10, 10, 100, 100}, -huge, huge}, {{10, 10, 100, 100}, nan, nan}};
+    scene.openingCardEndHint = huge;
+    TakeScan scan;
+    scan.samples = {{huge, {1, 2, 3}, {}}, {-huge, {4, 5, 6}, {}}};
+    scan.ocr = {{5, {{huge, huge, -huge, nan, "Some long text"}}}};
+    scan.dimDialogs = {{"odd", nan, huge, TakeScan::Rect(nan, 0, huge, huge), false, std::vector{TakeScan::Rect(0, 0, huge, huge)}, nan}};
+    scene.takeScan = scan;
+    Beat beat("b", "line", "hostile", "Text", std::numeric_limits<std::int64_t>::max(), false);
+    beat.audioStartSample = std::numeric_limits<std::int64_t>::max();
+    beat.anchor = Anchor::event("fine", 0);
+    scene.plan.beats = {beat};
+    for (const FramingStyle style : allFramingStyles) {
+        SCOPED_TRACE(std::string(toString(style)));
+        const PlanResult result = planTutorial({scene}, {1920, 1080}, 0.06, style, std::nullopt, true);
+        ASSERT_EQ(result.framings.size(), 1u);
+        const Framing& framing = result.framings.at("hostile");
+        EXPECT_FALSE(framing.shots.empty());
+        for (const auto& shot : framing.shots)
+            if (shot.view.kind == FramingView::Kind::rect) {
+                EXPECT_TRUE(std::isfinite(shot.view.rect.x) && std::isfinite(shot.view.rect.width));
+            }
+    }
 }

@@ -162,3 +162,31 @@ TEST(FramingSuggestion, CaretAndZoomViews) {
                                                   : 100);
     EXPECT_GE(geometry.areaView({1000, 1000, 10, 10}).width, 1920 / geometry.minimumZoom);
 }
+
+TEST(FramingSuggestion, HostileNumbersGiveAFraming) {
+    const double huge = 1e300;
+    const double nan = std::nan("");
+    TakeFraming::Action typing = actionAt("t", "type", "Type", 6);
+    typing.inputStart = 5.5;
+    typing.caret = {{5.6, huge, -huge, 30}, {5.8, nan, 900, 30}};
+    typing.textPoints = -huge;
+    TakeFraming::Action wide = clickAt("w", 8, {0, 0, huge, huge});
+    wide.settled = huge;
+    wide.changed = FrameRect{nan, nan, huge, huge};
+    wide.settleEventId = "w";
+    TakeScene scene = sceneWith({typing, wide, clickAt("late", huge, {10, 10, 10, 10})});
+    TakeFraming::WindowState state;
+    state.windows = {{std::string("App"), FrameRect{-huge, 0, huge, nan}}};
+    scene.shown.facts->windows = {state};
+    scene.shown.facts->pageZoom = huge;
+    for (const FramingStyle style : allFramingStyles) {
+        SCOPED_TRACE(std::string(toString(style)));
+        const auto suggestion = FramingSuggestion::make(scene.plan, scene.shown, {1920, 1080}, 0.06, style, std::nullopt);
+        EXPECT_FALSE(suggestion.framing.shots.empty());
+    }
+    TakeScene zeroRate = tour();
+    zeroRate.plan.rate = FrameRate(0, 1);
+    const auto flat = FramingSuggestion::make(zeroRate.plan, zeroRate.shown, {1920, 1080}, 0.06, FramingStyle::promo,
+                                              std::nullopt);
+    EXPECT_EQ(flat.framing.shots.size(), 1u);
+}
