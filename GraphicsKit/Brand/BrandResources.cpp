@@ -49,6 +49,10 @@ std::shared_ptr<const BrandResources> BrandResources::builtIn(std::string_view i
 
 BuiltInRenderer BrandResources::renderer() const { return BuiltInRenderer(brand, images); }
 
+std::optional<BuiltInRenderer::Box> BrandResources::lowerThirdBox(const Graphic& graphic) const {
+    return renderer().lowerThirdBox(graphic, std::make_shared<const CoreTextMeasurer>(fonts));
+}
+
 std::unique_ptr<CoreGraphicsCanvas> BrandResources::makeCanvas(std::int64_t width, std::int64_t height) const {
     return std::make_unique<CoreGraphicsCanvas>(width, height, std::make_shared<const CoreTextMeasurer>(fonts), true);
 }

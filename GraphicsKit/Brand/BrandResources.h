@@ -54,6 +54,9 @@ public:
 
     // A new renderer over the kit and its pictures.
     BuiltInRenderer renderer() const;
+    // The design-frame box of a fully shown lower third, measured with the kit's fonts;
+    // none for any other template.
+    std::optional<BuiltInRenderer::Box> lowerThirdBox(const Graphic& graphic) const;
     // A new bitmap canvas of that pixel size with the kit's fonts and font smoothing on.
     std::unique_ptr<CoreGraphicsCanvas> makeCanvas(std::int64_t width, std::int64_t height) const;
     // The brand surface at time t, drawn on a canvas of that size.
