@@ -666,3 +666,108 @@ TEST(CameraPlanner, HostileNumbersPlanWithoutFailing) {
             }
     }
 }
+
+TEST(CameraPlanner, OpeningGuardNoticesAndMarks) {
+    SceneInput scene = tourScene();
+    const auto overlay = [](std::int64_t start, std::int64_t frames, std::string templateName) {
+        ResolvedOverlay o;
+        o.startFrame = start;
+        o.frames = frames;
+        if (!templateName.empty())
+            o.graphic.set("template", JSONValue(templateName));
+        return o;
+    };
+    scene.plan.overlays = {overlay(75, 30, "title"), overlay(78, 300, ""), overlay(0, 600, "lower-third")};
+    scene.shown.facts->notices = {{"saved", {100, 100, 300, 60}, 10, std::nullopt, false, false},
+                                  {"late", {100, 100, 300, 60}, 28, std::nullopt, false, false},
+                                  {"too late", {100, 100, 300, 60}, 29.5, std::nullopt, false, false},
+                                  {"page", {100, 100, 300, 60}, 5, std::nullopt, true, false},
+                                  {"gone", {100, 100, 300, 60}, 12, 13, false, false}};
+    scene.extraNotices = {{{500, 500, 100, 100}, 20, 20.3}, {{600, 600, 100, 100}, 29, 40}};
+    const std::vector<SceneInput> inputs{scene};
+    const auto context = buildContext(inputs, {1920, 1080}, 0.06, FramingStyle::calm);
+    ASSERT_TRUE(context);
+    // Only the overlay starting 2.5 s into the first recorded scene guards its opening.
+    EXPECT_NEAR(context->slices[0].openingGuardEnd, 3.5, 1e-9);
+    const std::vector<TimedRect> notices = {{{100, 100, 300, 60}, 10, 16},
+                                            {{100, 100, 300, 60}, 28, 30},
+                                            {{100, 100, 300, 60}, 12, 13},
+                                            {{600, 600, 100, 100}, 29, 30}};
+    EXPECT_EQ(context->notices, notices);
+    EXPECT_EQ(context->marks, (std::vector<TimedRect>{{{500, 500, 100, 100}, 20, 20.3}, {{600, 600, 100, 100}, 29, 30}}));
+    // The long mark ends the scene's work; the short one does not.
+    EXPECT_EQ(context->slices[0].lastWorkEnd, 30);
+}
+
+TEST(CameraPlanner, ChangesOutsideANearViewArePenalisedTenStepsARun) {
+    SceneInput plain = tourScene();
+    SceneInput changing = tourScene();
+    TakeScan scan;
+    std::vector<std::int64_t> block;
+    for (std::int64_t row = 40; row < 46; ++row)
+        for (std::int64_t column = 80; column < 90; ++column)
+            block.push_back(row * 96 + column);
+    for (int i = 0; i < 12; ++i)
+        scan.samples.push_back({20.0 + 0.1 * i, block, {}});
+    scan.samples.push_back({21.7, block, {}});
+    changing.takeScan = scan;
+    const std::vector<SceneInput> plainInputs{plain};
+    const std::vector<SceneInput> changingInputs{changing};
+    const auto before = buildContext(plainInputs, {1920, 1080}, 0.06, FramingStyle::calm);
+    const auto after = buildContext(changingInputs, {1920, 1080}, 0.06, FramingStyle::calm);
+    const std::vector<Candidate> candidates = {
+        {Level::window, before->windowView, FramingSharpness::sharp, std::nullopt, std::nullopt},
+        {Level::near, {0, 0, 1000, 562.5}, FramingSharpness::good, std::nullopt, std::nullopt},
+    };
+    const EmissionTable without = buildEmissionPrefix(*before, candidates);
+    const EmissionTable with = buildEmissionPrefix(*after, candidates);
+    const auto added = [&](std::size_t row, std::size_t step) {
+        return (with[row][step + 1] - with[row][step]) - (without[row][step + 1] - without[row][step]);
+    };
+    // A block of 60 cells costs 60 × 0.15 + 12 = 21 a step, ten steps a run; a gap of five
+    // steps or more starts a new run. The window view pays nothing for it.
+    for (std::size_t step = 195; step < 220; ++step) {
+        SCOPED_TRACE(step);
+        const bool penalised = (step >= 200 && step < 210) || step == 217;
+        EXPECT_NEAR(added(1, step), penalised ? 21 : 0, 1e-9);
+        EXPECT_NEAR(added(0, step), 0, 1e-9);
+    }
+}
+
+TEST(CameraPlanner, APreparatoryMoveLandsJustBeforeItsAction) {
+    // A click at 4 s in the top-left, then one whose input starts at 12.0 s in the
+    // bottom-right; the camera may start in either near view.
+    SceneInput scene = sceneWith("prepare", {clickAt("a", 4, {300, 200, 120, 40}), clickAt("j", 12.5, {2500, 1500, 120, 40})});
+    scene.isFirstRecordedScene = false;
+    const std::vector<SceneInput> inputs{scene};
+    const auto context = buildContext(inputs, {1920, 1080}, 0.06, FramingStyle::calm);
+    ASSERT_TRUE(context);
+    ASSERT_EQ(context->actions.size(), 2u);
+    EXPECT_NEAR(context->actions[1].tSets, 12.0, 1e-9);
+    const std::vector<Candidate> candidates = {
+        {Level::window, context->windowView, FramingSharpness::sharp, std::nullopt, std::nullopt},
+        {Level::near, {0, 0, 2304, 1296}, FramingSharpness::sharp, std::nullopt, std::nullopt},
+        {Level::near, {576, 504, 2304, 1296}, FramingSharpness::sharp, std::nullopt, std::nullopt},
+    };
+    // Either near view will do between 6 s and 13 s; the search alone would leave as late as
+    // the click's blocked moments allow.
+    const EmissionTable prefix = tableOf(3, 300, [](std::size_t k, std::int64_t s) {
+        if (k == 0)
+            return 1000.0;
+        if (k == 1)
+            return s < 130 ? 0.0 : 1000.0;
+        return s < 60 ? 1000.0 : 0.0;
+    });
+    const Path path = solveDP(*context, candidates, prefix);
+    EXPECT_EQ(path.start, 1);
+    ASSERT_EQ(path.moves.size(), 1u);
+    const PlannedMove& move = path.moves[0];
+    EXPECT_EQ(move.state, 2);
+    EXPECT_EQ(move.prepares, 1);
+    // floor((12.0 − 0.25 − 0.4) ÷ 0.1) = 113.
+    EXPECT_EQ(move.arriveStep, 113);
+    const std::int64_t glide = move.arriveStep - move.startStep;
+    EXPECT_GE(glide, 5);
+    EXPECT_NEAR(move.duration, std::round(FramingCamera::glideSeconds(candidates[1].view, candidates[2].view,
+                                                                      context->pace) * 100) / 100, 1e-9);
+}

@@ -190,3 +190,26 @@ TEST(FramingSuggestion, HostileNumbersGiveAFraming) {
                                               std::nullopt);
     EXPECT_EQ(flat.framing.shots.size(), 1u);
 }
+
+TEST(FramingSuggestion, PlansStartingTooCloseAreMerged) {
+    // Two clicks 20 frames apart in opposite corners: the shortest plan at 30 frames a second
+    // is 18 + 9 = 27 frames, so their plans become one, too wide to zoom into.
+    const TakeScene scene = sceneWith({clickAt("a", 4, {300, 200, 120, 40}), clickAt("b", 4 + 20.0 / 30, {2500, 1500, 120, 40})}, 10);
+    const auto suggestion = FramingSuggestion::make(scene.plan, scene.shown, {1920, 1080}, 0.06, FramingStyle::promo,
+                                                    std::nullopt);
+    ASSERT_EQ(suggestion.framing.shots.size(), 1u);
+    EXPECT_EQ(suggestion.framing.shots[0].view, FramingView::canvas());
+    EXPECT_EQ(suggestion.notes,
+              (std::vector<std::string>{
+                  "Shot 1: the scene starts on the canvas.",
+                  "No action stays in an area small enough to zoom into; the scene stays wide.",
+                  "The text stays small at some actions, whose work spreads over too much of the recording to zoom "
+                  "into calmly; zoom into them one by one with focus views (more moves), or record the app larger."}));
+    // Apart by a second, each click keeps its own zoom.
+    const TakeScene apart = sceneWith({clickAt("a", 4, {300, 200, 120, 40}), clickAt("b", 6, {2500, 1500, 120, 40})}, 10);
+    const auto zooms = FramingSuggestion::make(apart.plan, apart.shown, {1920, 1080}, 0.06, FramingStyle::promo,
+                                               std::nullopt);
+    const auto rects = std::count_if(zooms.framing.shots.begin(), zooms.framing.shots.end(),
+                                     [](const FramingShot& shot) { return shot.view.kind == FramingView::Kind::rect; });
+    EXPECT_EQ(rects, 2);
+}
