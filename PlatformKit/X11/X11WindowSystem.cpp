@@ -622,11 +622,20 @@ std::optional<std::int32_t> X11WindowSystem::stackingFrontProcess() {
             xcb_get_property_reply(c.xcb, xcb_get_property(c.xcb, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
         return state && state->type != XCB_NONE;
     };
+    // Window managers and toolkits keep small mapped windows outside the screen (openbox's
+    // 1x1 window, GTK's unused menus): only a window that shows on the screen is in front.
+    const int screenWidth = c.screen->width_in_pixels;
+    const int screenHeight = c.screen->height_in_pixels;
     std::optional<xcb_window_t> front;
     for (auto it = top->rbegin(); it != top->rend() && !front; ++it) {
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c.xcb, xcb_get_window_attributes(c.xcb, *it), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c.xcb, xcb_get_geometry(c.xcb, *it), nullptr));
+        if (geometry && geometry->x < screenWidth && geometry->y < screenHeight &&
+            geometry->x + int(geometry->width) > 0 && geometry->y + int(geometry->height) > 0 &&
+            (geometry->width > 1 || geometry->height > 1))
             front = *it;
     }
     if (!front)

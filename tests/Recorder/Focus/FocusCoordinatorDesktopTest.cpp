@@ -268,3 +268,79 @@ TEST_F(FocusCoordinatorDesktop, WindowFocusIsHeldForTheTakeOnceAndGivenBack) {
     coordinator.releaseWindowFocus();
     EXPECT_EQ(journal.size(), 2u);
 }
+
+TEST_F(FocusCoordinatorDesktop, TheAdapterPostsOneRecordPerStepAndStopsAtAFailingHook) {
+    auto take = target(BackgroundFocusStrategy::validated);
+    int posts = 0;
+    adapter.prepare(*take, NativeFocusRecipe::targetActivation, [&] { ++posts; });
+    EXPECT_EQ(posts, 1);
+    adapter.prepare(*take, NativeFocusRecipe::targetActivationAndKey, [&] { ++posts; });
+    EXPECT_EQ(posts, 4);
+    EXPECT_EQ(system.focusedWindow(), receiver.window);
+    EXPECT_EQ(recordingErrorOf([&] { adapter.prepare(*take, NativeFocusRecipe::none, [] {}); }),
+              "Native focus preparation unavailable.");
+
+    // A hook that fails on the second record: the first stays posted, nothing more is sent.
+    system.focus(other.window);
+    posts = 0;
+    EXPECT_EQ(recordingErrorOf([&] {
+                  adapter.prepare(*take, NativeFocusRecipe::targetActivationAndKey, [&] {
+                      if (++posts == 2)
+                          throw RecordingError::staleOperation();
+                  });
+              }),
+              RecordingError::staleOperation().message());
+    EXPECT_EQ(posts, 2);
+    EXPECT_EQ(system.focusedWindow(), receiver.window);
+
+    // The receiver in front: giving the focus back posts nothing.
+    system.activate(receiver.window);
+    ASSERT_TRUE(waitUntil([&] { return frontmostProcess(system.windows()) == receiver.pid(); }));
+    adapter.releaseWindow(*take, {});
+    EXPECT_EQ(system.focusedWindow(), receiver.window);
+    EXPECT_TRUE(adapter.isWindowServerFrontmost(receiver.pid()));
+    EXPECT_FALSE(adapter.isWindowServerFrontmost(other.pid()));
+
+    // Without a reachable display every facility is missing and reported, never replaced.
+    const ScopedEnvironment nowhere("DISPLAY", std::string(":9999"));
+    EXPECT_FALSE(adapter.entryPointsAvailable());
+    EXPECT_EQ(recordingErrorOf([&] { adapter.prepare(*take, NativeFocusRecipe::targetActivation, [] {}); }),
+              "Native focus preparation unavailable.");
+    EXPECT_EQ(recordingErrorOf([&] { adapter.focusWindow(*take, receiver.window, std::nullopt, [] {}); }),
+              "Native focus preparation unavailable.");
+    EXPECT_EQ(recordingErrorOf([&] { adapter.isWindowServerFrontmost(receiver.pid()); }),
+              "X server focus inspection is unavailable.");
+    EXPECT_EQ(recordingErrorOf([&] { adapter.psn(receiver.pid()); }), "Native focus PID lookup is unavailable.");
+    BackgroundFocusCoordinator coordinator(*take, "session-4", adapter, record);
+    EXPECT_FALSE(coordinator.available());
+    EXPECT_EQ(recordingErrorOf([&] { run([&] { return coordinator.prepare("action-1", std::nullopt); }); }),
+              "Native focus SPI unavailable; no input fallback.");
+    EXPECT_FALSE(fs::exists(ticket));
+}
+
+TEST_F(FocusCoordinatorDesktop, AReceiverAlreadyInFrontGetsALeaseWithoutAFocusRecord) {
+    system.activate(receiver.window);
+    ASSERT_TRUE(waitUntil([&] { return frontmostProcess(system.windows()) == receiver.pid(); }));
+    auto take = target(BackgroundFocusStrategy::validated);
+    BackgroundFocusCoordinator coordinator(*take, "session-5", adapter, record);
+    // Both measures of the front agree that the receiver is there.
+    run([&] { return coordinator.prepare("action-1", std::nullopt); });
+    ASSERT_TRUE(coordinator.lease());
+    EXPECT_EQ(coordinator.lease()->state(), BackgroundFocusLeaseState::prepared);
+    EXPECT_FALSE(coordinator.lease()->mutationsAttempted());
+    EXPECT_EQ(coordinator.preparationRevision(), 0u);
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::alreadyForeground);
+    EXPECT_TRUE(coordinator.preparationEvidence().completedAt);
+    EXPECT_EQ(kinds(), std::vector<std::string>{"session.focus.prepared"});
+    EXPECT_TRUE(fs::exists(ticket));
+
+    // A held drag keeps the lease for its later steps.
+    coordinator.retainForDrag("drag-1");
+    coordinator.validate("action-2", "drag-1");
+    run([&] { return coordinator.prepare("action-2", "drag-1"); });
+    EXPECT_EQ(coordinator.preparationEvidence().state, FocusPreparationSequenceState::retainedForDrag);
+
+    EXPECT_EQ(coordinator.release(false), std::nullopt);
+    EXPECT_FALSE(fs::exists(ticket));
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"session.focus.prepared", "session.focus.released"}));
+}
