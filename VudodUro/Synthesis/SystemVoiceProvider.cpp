@@ -330,6 +330,10 @@ SynthesizedSpeech SystemVoiceProvider::synthesize(const SynthesisRequest& reques
         rendered = SystemSpeechRenderer::render(rewritten.spoken, request.pronunciation.phonetic, request.voiceId, settings,
                                                 timeout_, stop);
         words = SystemVoiceTiming::words(request.text, rewritten, rendered.markers, rendered.samples, rendered.sampleRate);
+        if (words.empty())
+            if (const auto heard = SystemVoiceTiming::heardMarkers(rewritten.spoken, rendered.samples, rendered.sampleRate,
+                                                                   request.language))
+                words = SystemVoiceTiming::words(request.text, rewritten, *heard, rendered.samples, rendered.sampleRate);
     }
 
     JSObject delivery;

@@ -1,9 +1,12 @@
 #include "VudodUro/Synthesis/SystemVoiceTiming.h"
 
 #include "PlatformKit/Text/UTF16.h"
+#include "VudodUro/Listening/SpeechRecognition.h"
 #include "VudodUro/JSON/JSMath.h"
 #include "VudodUro/PostProcessing/SilenceTrim.h"
 #include "VudodUro/JSON/JSText.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,76 @@ std::vector<WordTiming> words(std::string_view original, const RewrittenText& re
                            static_cast<double>(std::max(start, end)) / sampleRate});
     }
     return timings;
+}
+
+namespace {
+
+// The word lower-cased with everything but letters, marks and digits left out.
+std::string matchKey(std::string_view word) {
+    std::string key;
+    for (std::size_t at = 0; at < word.size();) {
+        const auto scalar = static_cast<UChar32>(PlatformKit::decodeUTF8(word, at));
+        if ((U_GET_GC_MASK(scalar) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK)) != 0)
+            PlatformKit::appendUTF8(key, static_cast<char32_t>(u_tolower(scalar)));
+    }
+    return key;
+}
+
+} // namespace
+
+std::vector<std::optional<double>> matchedStarts(const std::vector<std::string>& words,
+                                                 const std::vector<std::pair<std::string, double>>& heard, std::size_t lookahead) {
+    std::vector<std::string> heardKeys;
+    for (const auto& entry : heard)
+        heardKeys.push_back(matchKey(entry.first));
+    std::vector<std::optional<double>> starts;
+    std::size_t cursor = 0;
+    for (const auto& word : words) {
+        const std::string key = matchKey(word);
+        std::optional<double> start;
+        if (!key.empty() && cursor < heard.size())
+            for (std::size_t i = cursor; i < std::min(heard.size(), cursor + lookahead); ++i)
+                if (heardKeys[i] == key) {
+                    start = heard[i].second;
+                    cursor = i + 1;
+                    break;
+                }
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+std::optional<std::vector<SpeechMarker>> heardMarkers(std::string_view spoken, std::span<const float> samples,
+                                                      double sampleRate, std::string_view language) {
+    const std::string locale = SpeechRecognition::locale(language);
+    if (!SpeechRecognition::isAvailable(locale) || !(sampleRate > 0) || samples.empty())
+        return std::nullopt;
+    TimedTranscript transcript;
+    try {
+        const auto sixteen = Resample16k::convert(samples, JSMath::roundInt(sampleRate));
+        transcript = PocketSphinxTranscriber(locale).transcribeTimed(sixteen);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, double>> heard;
+    for (const auto& segment : transcript.segments)
+        for (const auto& word : segment.words)
+            heard.emplace_back(word.text, word.start);
+    const auto tokens = tokenRanges(spoken);
+    std::vector<std::string> texts;
+    for (const auto& token : tokens)
+        texts.push_back(token.text);
+    const auto starts = matchedStarts(texts, heard, 4);
+    std::vector<SpeechMarker> markers;
+    const auto count = static_cast<std::int64_t>(samples.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (starts[i])
+            markers.push_back({std::clamp<std::int64_t>(JSMath::roundInt(sampleRate * *starts[i]), 0, count),
+                               static_cast<std::int64_t>(tokens[i].range.start),
+                               static_cast<std::int64_t>(tokens[i].range.length())});
+    if (markers.empty())
+        return std::nullopt;
+    return markers;
 }
 
 } // namespace VudodUro::SystemVoiceTiming

@@ -7,6 +7,8 @@
 #include "VudodUro/Timing/WordTimings.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +39,17 @@ std::vector<Token> tokenRanges(std::string_view text);
 // or when no mark lands on a word.
 std::vector<WordTiming> words(std::string_view original, const RewrittenText& rewritten,
                               const std::vector<SpeechMarker>& markers, std::span<const float> samples, double sampleRate);
+
+// Word marks heard in the audio by on-device speech recognition, for an engine that gave
+// none: the spoken text's words matched in order to the words heard. None when the
+// narration language cannot be heard here, without samples or a positive rate, when the
+// recognition fails, or when no word matched.
+std::optional<std::vector<SpeechMarker>> heardMarkers(std::string_view spoken, std::span<const float> samples,
+                                                      double sampleRate, std::string_view language);
+// For each word, the start of the heard word that matches it (lower-cased, letters, marks
+// and digits only), looking at most lookahead heard words past the last match.
+std::vector<std::optional<double>> matchedStarts(const std::vector<std::string>& words,
+                                                 const std::vector<std::pair<std::string, double>>& heard, std::size_t lookahead);
 
 } // namespace SystemVoiceTiming
 

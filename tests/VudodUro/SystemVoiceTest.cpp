@@ -278,6 +278,42 @@ TEST(SystemVoiceTiming, MarksBecomeWordTimings) {
     EXPECT_EQ(SystemVoiceTiming::tokenRanges("a 😀b\u00A0c").back().range, (UTF16Range{6, 7}));
 }
 
+TEST(SystemVoiceTiming, HeardWordsMatchedInOrder) {
+    using Heard = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(SystemVoiceTiming::matchedStarts({"the", "dog", "sat."}, Heard{{"The", 0.1}, {"cat", 0.3}, {"sat", 0.5}}, 4),
+              (std::vector<std::optional<double>>{0.1, std::nullopt, 0.5}));
+    // A heard word more than three places past the cursor is not matched.
+    EXPECT_EQ(SystemVoiceTiming::matchedStarts({"a", "b"}, Heard{{"x", 0}, {"y", 1}, {"z", 2}, {"w", 3}, {"b", 4}}, 4),
+              (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(SystemVoiceTiming::matchedStarts({"—", "Öl"}, Heard{{"öl", 2}}, 4),
+              (std::vector<std::optional<double>>{std::nullopt, 2.0}));
+
+    // Real speech heard by the on-device recognizer gives marks at word starts, in order
+    // (eSpeak at a slow pace, which the recognizer's model hears more reliably).
+    const std::string spoken = "Open the settings window and close the door.";
+    SystemVoiceSettings slow;
+    slow.rate = 0.3f;
+    const auto rendered = SystemSpeechRenderer::render(spoken, {}, "gmw/en-US", slow, 120);
+    const auto heard = SystemVoiceTiming::heardMarkers(spoken, rendered.samples, rendered.sampleRate, "en-US");
+    ASSERT_TRUE(heard);
+    const auto tokens = SystemVoiceTiming::tokenRanges(spoken);
+    for (std::size_t i = 0; i < heard->size(); ++i) {
+        const auto& marker = (*heard)[i];
+        EXPECT_TRUE(std::any_of(tokens.begin(), tokens.end(), [&](const auto& t) {
+            return static_cast<std::int64_t>(t.range.start) == marker.location &&
+                   static_cast<std::int64_t>(t.range.length()) == marker.length;
+        }));
+        EXPECT_LE(marker.frame, static_cast<std::int64_t>(rendered.samples.size()));
+        if (i > 0) {
+            EXPECT_GT(marker.location, (*heard)[i - 1].location);
+            EXPECT_GE(marker.frame, (*heard)[i - 1].frame);
+        }
+    }
+    EXPECT_EQ(SystemVoiceTiming::heardMarkers(spoken, rendered.samples, rendered.sampleRate, "de"), std::nullopt);
+    EXPECT_EQ(SystemVoiceTiming::heardMarkers(spoken, {}, rendered.sampleRate, "en"), std::nullopt);
+    EXPECT_EQ(SystemVoiceTiming::heardMarkers(spoken, rendered.samples, 0, "en"), std::nullopt);
+}
+
 TEST(LocalVoiceTiming, StartsAndHyphenRules) {
     std::vector<float> samples(48000, 0.3f);
     const auto words = LocalVoiceTiming::words("go now", RewrittenText::unchanged("go now"), {{0, -0.1}, {3, 0.5}}, samples, 24000);
