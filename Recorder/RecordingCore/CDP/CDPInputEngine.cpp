@@ -212,8 +212,17 @@ Task<CDPJSON> CDPInputEngine::dispatchInput(std::string method, JSONObject param
     std::exception_ptr sendFailure;
     try {
         if (timeoutMilliseconds) {
-            auto sent = transport_->command(method, std::move(params), *timeoutMilliseconds);
-            reply = co_await std::move(sent);
+            // Timed input is a task of its own: cancelling the caller does not cancel a
+            // command in flight, and the caller waits for its outcome either way.
+            const auto sending = [](CDPTransport& transport, std::string method, JSONObject params,
+                                    std::int64_t timeout) -> Task<CDPJSON> {
+                auto sent = transport.command(std::move(method), std::move(params), timeout);
+                co_return co_await std::move(sent);
+            };
+            auto spawned = asio::co_spawn(co_await asio::this_coro::executor,
+                                          sending(*transport_, method, std::move(params), *timeoutMilliseconds),
+                                          asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+            reply = co_await std::move(spawned);
         } else {
             auto sent = transport_->command(method, std::move(params));
             reply = co_await std::move(sent);

@@ -12,16 +12,22 @@
 #include "Recorder/RecordingCore/CDP/CDPBridgeDescriptor.h"
 #include "Recorder/RecordingCore/CDP/CDPConfiguration.h"
 #include "Recorder/RecordingCore/CDP/CDPDOMQuery.h"
+#include "Recorder/RecordingCore/CDP/CDPDateField.h"
 #include "Recorder/RecordingCore/CDP/CDPKeys.h"
 #include "Recorder/RecordingCore/CDP/CDPLocatedElement.h"
 #include "Recorder/RecordingCore/CDP/CDPPageChange.h"
 #include "Recorder/RecordingCore/CDP/CDPPointDescription.h"
+#include "Recorder/RecordingCore/CDP/CDPPasteField.h"
+#include "Recorder/RecordingCore/CDP/CDPSelectField.h"
 #include "Recorder/RecordingCore/CDP/CDPSessionStatus.h"
 #include "Recorder/RecordingCore/CDP/CDPTabConnector.h"
 #include "Recorder/RecordingCore/CDP/CDPTargetList.h"
 #include "Recorder/RecordingCore/CDP/CDPTransport.h"
 #include "Recorder/RecordingCore/CDP/CDPViewportMapping.h"
+#include "Recorder/RecordingCore/CaretSampling.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
+#include "Recorder/RecordingCore/CursorPath.h"
+#include "Recorder/RecordingCore/ScrollMotion.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
 #include "Recorder/RecordingCore/TutorialPacing.h"
 
@@ -154,6 +160,97 @@ public:
     static std::string newTabMessage(const std::string& to);
     static std::string zoomChangedMessage(const std::string& to, std::optional<double> now, std::optional<double> take);
 
+    // ---- Timed input, single events and paced waits (CDPInputEngine+Senders.cpp) ----
+    // One timed input command through the dispatch sequence, sent as a task of its own
+    // with a limit of lastingMilliseconds + 5000.
+    Task<CDPJSON> sendInput(std::string method, JSONObject params, std::string kind, std::optional<std::int64_t> button,
+                            bool cleanup, std::int64_t lastingMilliseconds, std::function<void()> onHandoff,
+                            std::function<void()> onSent, std::function<void()> onAcknowledged);
+    // One key event; a key-down of new input first passes the keyboard check.
+    Task<void> key(CDPKey key, bool down, std::vector<std::string> commands, std::optional<std::int64_t> overrideMask,
+                   bool cleanup);
+    // One HTML5 drag event carrying the intercepted drag data.
+    Task<void> dragEvent(std::string type, CursorPoint point, bool cleanup);
+    // Presses modifier keys in order.
+    Task<void> pressModifiers(std::vector<CDPKey> keys);
+    // Waits in slices of at most 50 ms, checking readiness and (every 250 ms) the viewport.
+    Task<void> dwell(std::int64_t milliseconds);
+    // The viewport check, at most once per 250 ms.
+    Task<void> checkMetadata();
+
+    // ---- Pointer moves, hovers and clicks (CDPInputEngine+Pointer.cpp) ----
+    Task<void> move(CursorPoint to, std::optional<std::int64_t> requestedMilliseconds = std::nullopt);
+    Task<void> hover(std::vector<CursorSample> samples);
+    Task<void> click(CursorPoint at, std::int64_t button, std::int64_t count, std::vector<std::string> modifierNames,
+                     std::optional<std::int64_t> preClickDelay);
+    // Sends the samples on the path's own clock, skipping late ones.
+    Task<void> follow(std::vector<CursorSample> samples);
+
+    // ---- Wheel scrolling (CDPInputEngine+Wheel.cpp) ----
+    // Posts one real wheel event; calls the hand-off first; throws when posting failed.
+    using WheelPost = std::function<void(const std::function<void()>& handoff)>;
+    Task<void> scroll(std::string direction, std::int64_t ticks, std::optional<std::int64_t> durationMilliseconds);
+    Task<void> scroll(std::string direction, ScrollDistance distance, std::optional<std::int64_t> durationMilliseconds);
+    Task<ScrollMotion> beginWheelScroll(std::string direction, std::int64_t ticks,
+                                        std::optional<std::int64_t> durationMilliseconds);
+    Task<ScrollMotion> beginWheelScroll(std::string direction, ScrollDistance distance,
+                                        std::optional<std::int64_t> durationMilliseconds);
+    Task<void> wheelEvent(bool closing, WheelPost post);
+    void endWheelScroll();
+
+    // ---- Held drags (CDPInputEngine+Drag.cpp) ----
+    Task<void> beginHeldDrag(CursorPoint from, bool right, std::vector<std::string> modifierNames);
+    Task<void> moveHeldDrag(CursorPoint to, std::optional<std::int64_t> requestedMilliseconds);
+    Task<void> dropHeldDrag();
+    Task<void> requestEscapeCancellation();
+    Task<void> releaseVerifiedCancelledDrag();
+    // Forgets the owned input of a page whose browser has exited; sends nothing.
+    void retireExitedReceiver();
+
+    // ---- Focused element and keyboard check (CDPInputEngine+Focus.cpp) ----
+    // The keyboard path of the focused, unprotected, readable target (editable when asked;
+    // the same field as before when a path is expected). Throws RecordingError interrupted.
+    Task<std::string> checkKeyboard(bool requireEditable, std::optional<std::string> expectedPath);
+
+    // ---- Caret sampling (CDPInputEngine+Caret.cpp) ----
+    // Reads the caret when the budget leaves time before the next key and tells the caret
+    // hook; never fails.
+    Task<void> sampleCaret(CaretReadBudget& budget, std::optional<std::int64_t> due);
+    // The caret in global points, or none.
+    Task<std::optional<CoordinateRect>> caretRect();
+
+    // ---- Date and time fields (CDPInputEngine+DateField.cpp) ----
+    struct DateFieldObject {
+        std::string objectID; // a page object the caller releases
+        CDPDateField::Kind kind;
+    };
+    // The focused date, time or date-and-time input, or none.
+    Task<std::optional<DateFieldObject>> focusedDateField();
+    // The field's segments as the accessibility tree describes them, in the field's order.
+    Task<std::vector<CDPDateField::RawPart>> dateFieldParts(std::string objectID);
+    // Types the text segment by segment and checks the field's value afterwards.
+    Task<void> typeDate(std::string text, std::string objectID, CDPDateField::Kind kind);
+    // Releases a page object; its outcome is not needed.
+    Task<void> releaseObject(std::string objectID);
+
+    // ---- Select fields and popup-list keys (CDPInputEngine+SelectField.cpp) ----
+    Task<std::optional<CDPSelectField::Reading>> focusedSelect();
+    Task<void> typeSelect(std::string text, std::vector<CDPSelectField::Option> options);
+    // Moves to a popup-list item and journals a click between the caller's two steps.
+    Task<void> menuClick(CursorPoint at, std::function<Task<void>()> highlight, std::function<Task<void>()> choose);
+    void noteMenuKey(const std::string& keyName, bool down);
+    Task<void> pause(std::int64_t milliseconds);
+
+    // ---- Paste check and whole-field selection (CDPInputEngine+PasteField.cpp) ----
+    Task<std::optional<CDPPasteField>> pasteField();
+    Task<bool> selectWholeField();
+
+    // ---- Key chords and characters (CDPInputEngine+Keys.cpp) ----
+    Task<void> press(std::vector<std::string> chords, std::int64_t count, std::optional<std::int64_t> delayMilliseconds,
+                     std::optional<std::int64_t> holdMilliseconds);
+    // sentAll becomes true once the last character was acknowledged.
+    Task<void> insertCharacters(std::string text, std::string keyboardPath, bool slower, bool& sentAll);
+
     // ---- Derived state ----
     std::optional<double> devicePixelRatio() const { return initialDevicePixelRatio_; }
     bool hasOwnedInput() const { return mouseButton_.has_value() || !keys_.empty() || cleanupFailure_.has_value(); }
@@ -218,6 +315,15 @@ private:
                                 std::optional<std::int64_t> button, bool cleanup, std::function<void()> onHandoff,
                                 std::function<void()> onSent, std::function<void()> onAcknowledged,
                                 std::optional<std::int64_t> timeoutMilliseconds = std::nullopt);
+    // One "Runtime.evaluate" of a page script by value (silent, no promise) with its own
+    // page time limit, between two readiness checks.
+    Task<CDPJSON> evaluateInPage(std::string expression, std::int64_t timeoutMilliseconds, bool userGesture = false);
+    // The value of a page read's reply; none when the script threw.
+    static std::optional<CDPJSON> pageValue(const CDPJSON& reply);
+    // The checks of a scroll request on both routes, then a fresh viewport check; gives
+    // the motion and the pointer in CSS pixels.
+    Task<std::pair<ScrollMotion, CursorPoint>> checkScroll(std::string direction, ScrollDistance distance,
+                                                           std::optional<std::int64_t> durationMilliseconds);
     // Sets cleanupFailure when input the engine owns may remain after a failure, else clears it.
     void noteCleanupAfterFailure();
     // " (" + the shown address + ")", or nothing for an empty address.

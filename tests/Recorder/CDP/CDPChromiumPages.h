@@ -18,6 +18,8 @@ class ChromiumPages {
 public:
     // Path → HTML of each fixture page; other paths answer 404.
     using Pages = std::map<std::string, std::string>;
+    // Stands for "http://localhost:<port>" in a page: the same server from another origin.
+    static constexpr std::string_view otherOrigin = "OTHER-ORIGIN";
 
     explicit ChromiumPages(Pages pages)
         : pages_(std::move(pages)), server_([this](const http::request<http::string_body>& request) {
@@ -25,7 +27,11 @@ public:
               const auto found = pages_.find(target.substr(0, target.find('?')));
               if (found == pages_.end())
                   return makeResponse(http::status::not_found, "missing", "text/plain");
-              return makeResponse(http::status::ok, found->second, "text/html");
+              std::string body = found->second;
+              // Pages name the other origin by a placeholder, since the port is known only now.
+              for (auto at = body.find(otherOrigin); at != std::string::npos; at = body.find(otherOrigin, at))
+                  body.replace(at, otherOrigin.size(), "http://localhost:" + std::to_string(server_.port()));
+              return makeResponse(http::status::ok, body, "text/html; charset=utf-8");
           }) {
         RecordingDesktopOptions options;
         options.chromium = server_.url(pages_.begin()->first);
@@ -82,7 +88,8 @@ public:
     // An engine on a page target with the page's whole viewport at the window's top-left
     // corner, one point per CSS pixel; not yet opened.
     Task<std::unique_ptr<CDPInputEngine>> engine(const CDPTarget& target, std::vector<JournalEvent>& journal,
-                                                 bool followNewTabs = false, bool appEvents = false) const {
+                                                 bool followNewTabs = false, bool appEvents = false,
+                                                 CDPDragMode dragMode = CDPDragMode::pointer) const {
         const auto on = co_await asio::this_coro::executor;
         auto transport = connect(target, on);
         auto measuring = evaluate(*transport, "[window.innerWidth, window.innerHeight]");
@@ -90,7 +97,7 @@ public:
         const double width = *(*size.arrayValue())[0].numberValue();
         const double height = *(*size.arrayValue())[1].numberValue();
         CDPConfiguration configuration(endpoint(), target.id, target.url, CoordinateRect{0, 0, width, height}, true,
-                                       true, CDPDragMode::pointer, appEvents, std::nullopt, followNewTabs);
+                                       true, dragMode, appEvents, std::nullopt, followNewTabs);
         co_return std::make_unique<CDPInputEngine>(
             configuration, std::move(transport), 0, 0, TutorialPacing::standard(), [] {},
             [&journal](const JournalEvent& event) { journal.push_back(event); },

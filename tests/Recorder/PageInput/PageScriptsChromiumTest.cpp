@@ -2,7 +2,7 @@
 // pages: where the keyboard focus is (through shadow roots and frames), the focused
 // element, the caret, what a field holds after typing, date, select and paste fields,
 // the page's controls, and the page guard under real pointer events.
-#include "PageInputChromium.h"
+#include "tests/Recorder/CDP/CDPChromiumPages.h"
 
 #include "Recorder/RecordingCore/CDP/CDPCaret.h"
 #include "Recorder/RecordingCore/CDP/CDPDateField.h"
@@ -21,7 +21,7 @@ using namespace WendlorinTests;
 
 #define SEND(...)                                                                                                      \
     do {                                                                                                               \
-        auto sent_ = PageInputChromium::send(__VA_ARGS__);                                                             \
+        auto sent_ = ChromiumPages::send(__VA_ARGS__);                                                             \
         co_await std::move(sent_);                                                                                     \
     } while (false)
 
@@ -107,7 +107,7 @@ document.getElementById("go").addEventListener("mousedown", function () { pressL
 class PageScripts : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        chromium_ = new PageInputChromium({{"/focus.html", focusPage},
+        chromium_ = new ChromiumPages({{"/focus.html", focusPage},
                                            {"/inner.html", innerPage},
                                            {"/fields.html", fieldsPage},
                                            {"/controls.html", controlsPage()},
@@ -123,27 +123,24 @@ protected:
         RecorderExecutor executor;
         executor.run({}, [&](TaskContext&) -> Task<void> {
             const auto on = co_await asio::this_coro::executor;
-            auto finding = chromium_->firstPage();
-            const CDPTarget page = co_await std::move(finding);
-            CDPWebSocketTransport transport(on, CDPEndpoint(chromium_->endpointText()), page, 5000);
-            SEND(transport, "Page.enable");
+            auto showing = chromium_->show(chromium_->url(path));
+            const CDPTarget page = co_await std::move(showing);
+            CDPWebSocketTransport transport(on, CDPEndpoint(chromium_->endpoint()), page, 5000);
             SEND(transport, "Emulation.setFocusEmulationEnabled", R"({"enabled":true})");
-            const bool loaded = co_await chromium_->load(transport, path);
-            CO_ASSERT_TRUE(loaded);
             auto running = body(transport);
             co_await std::move(running);
         });
     }
 
     static Task<CDPJSON> value(CDPTransport& transport, std::string script) {
-        auto asking = PageInputChromium::value(transport, std::move(script));
+        auto asking = ChromiumPages::evaluate(transport, std::move(script));
         co_return co_await std::move(asking);
     }
 
-    static PageInputChromium* chromium_;
+    static ChromiumPages* chromium_;
 };
 
-PageInputChromium* PageScripts::chromium_ = nullptr;
+ChromiumPages* PageScripts::chromium_ = nullptr;
 
 constexpr const char* deepField =
     "document.getElementById('inner').contentDocument.getElementById('host').shadowRoot.getElementById('deep')";
@@ -243,25 +240,25 @@ TEST_F(PageScripts, DateAndSelectFieldsAsTheTakeTypesThem) {
         const auto plan = [&](const char* id, std::string text) -> Task<std::optional<CDPDateField::Plan>> {
             auto focusing = value(transport, "document.getElementById('" + std::string(id) + "').focus(); true");
             co_await std::move(focusing);
-            auto finding = PageInputChromium::send(
+            auto finding = ChromiumPages::send(
                 transport, "Runtime.evaluate",
                 writeCDPJSON(JSONValue::object({{"expression", CDPPageScripts::focusedDateField()}, {"returnByValue", false}})));
             const CDPJSON found = co_await std::move(finding);
             const std::string* object = cdpMember(cdpMember(found, "result"), "objectId").stringValue();
             if (!object)
                 co_return std::nullopt;
-            auto typing = PageInputChromium::send(
+            auto typing = ChromiumPages::send(
                 transport, "Runtime.callFunctionOn",
                 writeCDPJSON(JSONValue::object({{"objectId", *object},
                                                 {"functionDeclaration", CDPPageScripts::dateFieldType},
                                                 {"returnByValue", true}})));
             const CDPJSON type = co_await std::move(typing);
             const auto kind = CDPDateField::parseKind(*cdpMember(cdpMember(type, "result"), "value").stringValue());
-            auto querying = PageInputChromium::send(
+            auto querying = ChromiumPages::send(
                 transport, "Accessibility.queryAXTree",
                 writeCDPJSON(JSONValue::object({{"objectId", *object}, {"role", "spinbutton"}})));
             const CDPJSON tree = co_await std::move(querying);
-            auto releasing = PageInputChromium::send(transport, "Runtime.releaseObject",
+            auto releasing = ChromiumPages::send(transport, "Runtime.releaseObject",
                                                      writeCDPJSON(JSONValue::object({{"objectId", *object}})));
             co_await std::move(releasing);
             co_return CDPDateField::plan(text, CDPDateField::rawParts(tree), *kind);
@@ -515,7 +512,7 @@ TEST_F(PageScripts, PageGuardParksLinksUnderThePointerAndGivesThemBackForClicks)
 
         const auto mouse = [&](const char* type, int x, int y) -> Task<void> {
             const std::string button = std::string(type) == "mouseMoved" ? "none" : "left";
-            auto sending = PageInputChromium::send(
+            auto sending = ChromiumPages::send(
                 transport, "Input.dispatchMouseEvent",
                 writeCDPJSON(JSONValue::object({{"type", type}, {"x", x}, {"y", y}, {"button", button},
                                                 {"buttons", std::string(type) == "mousePressed" ? 1 : 0},
