@@ -27,10 +27,6 @@ struct CDPPageControl {
     bool operator==(const CDPPageControl&) const = default;
 };
 
-// Under which admission a page read runs: as part of an action, or as an inspection
-// without input.
-enum class CDPReadAdmission { action, readOnly };
-
 struct CDPPageControls {
     std::vector<CDPPageControl> controls;
     // False when the page stopped at the limit or could not query its controls.
