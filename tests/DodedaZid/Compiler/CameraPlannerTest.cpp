@@ -152,6 +152,24 @@ TEST(CameraStyle, LevelsOfTheWorkedRecordings) {
     EXPECT_EQ(CameraStyle::level({0, 0, 2304 * 1.05, 1}, large, video, 2, 1).level, CameraStyle::Level::near);
     EXPECT_EQ(CameraStyle::level({0, 0, 1536 * 0.95, 1}, large, video, 2, 1).level, CameraStyle::Level::close);
     EXPECT_EQ(CameraStyle::level({0, 0, 1900, 1}, large, video, 2, 1), (CameraStyle::ViewLevel{false, std::nullopt}));
+    // The close level magnifies the near one by half, not past 2 unless the near one does.
+    struct Scales {
+        FramingCamera::Size source;
+        double pixelsPerPoint;
+        double pageZoom;
+        double near;
+        double close;
+    };
+    const std::vector<Scales> scales = {
+        {{2000, 1125}, 1, 20 / (13 * 1.4), 1.4, 2},
+        {{1920 / 0.72 / 2.5, 600}, 2, 1, 2.5, 2.5},
+        {{2880, 1800}, 0.5, 1, 1, 1.5},
+    };
+    for (const auto& c : scales) {
+        SCOPED_TRACE(c.near);
+        EXPECT_NEAR(CameraStyle::scale(CameraStyle::Level::near, c.source, video, c.pixelsPerPoint, c.pageZoom), c.near, 1e-9);
+        EXPECT_NEAR(CameraStyle::scale(CameraStyle::Level::close, c.source, video, c.pixelsPerPoint, c.pageZoom), c.close, 1e-9);
+    }
     EXPECT_EQ(CameraStyle::parseLevel("near"), CameraStyle::Level::near);
     EXPECT_EQ(CameraStyle::parseLevel("close"), CameraStyle::Level::close);
     EXPECT_EQ(CameraStyle::parseLevel("Near"), std::nullopt);
@@ -377,6 +395,8 @@ TEST(CameraPlanner, WhatCannotBePlannedGetsTheFallbackFraming) {
 TEST(CameraPlanner, AuditSummariesAddFieldByField) {
     EXPECT_EQ((AuditSummary{1, 2, 3, 4, 5} + AuditSummary{5, 4, 3, 2, 1}), (AuditSummary{6, 6, 6, 6, 6}));
     EXPECT_NE((AuditSummary{1, 2, 3, 4, 5}), (AuditSummary{1, 2, 3, 4, 6}));
+    const SceneInput scene = tourScene();
+    EXPECT_FALSE(scene.takeScan || scene.openingCardEndHint || scene.enteringView);
 }
 
 TEST(CameraPlanner, ActionsOnTheStretchClock) {
