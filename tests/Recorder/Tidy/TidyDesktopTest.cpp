@@ -6,6 +6,7 @@
 #include "PlatformKit/X11/DesktopPicture.h"
 #include "PlatformKit/X11/RunningApplications.h"
 #include "PlatformKit/X11/X11WindowSystem.h"
+#include "Recorder/RecordingCore/RecorderFolders.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingKit/DesktopTidy.h"
 #include "tests/PlatformKit/X11/TestClient.h"
@@ -324,4 +325,24 @@ TEST_F(TidyXorgTest, TheCurrentModeChangesNothingAndAModeNoLongerOfferedIsRefuse
     EXPECT_EQ(choices[0].width, 1920);
     EXPECT_EQ(choices[0].pixelsPerPoint, 1);
     EXPECT_TRUE(choices[0].main);
+}
+
+TEST_F(TidyDesktopTest, OnAMachineADemoCopySharesNoAppIsHidden) {
+    const App chosen = launch();
+    const App other = launch();
+    // A running demo copy of the product that serves agents from its demo folder.
+    ChildProcess demoCopy({"/bin/sh", "-c", "sleep 30; true", "sh", "--demo"});
+    ASSERT_TRUE(waitUntil([&] { return PlatformKit::readFile("/proc/" + std::to_string(demoCopy.pid()) + "/cmdline")
+                                           .find("--demo") != std::string::npos; }));
+    DemoCopyNote{demoCopy.pid(), (data / "demo").string(), {"claude"}}.write(DemoCopyNote::defaultURL());
+    ASSERT_TRUE(DesktopTidy::macIsShared());
+
+    const std::uint32_t display = system.displays().front().id;
+    const auto tidy = run<std::shared_ptr<DesktopTidy>>([&] { return DesktopTidy::begin(display); });
+    EXPECT_EQ(run<std::vector<std::string>>([&] { return tidy->hideOtherApps({chosen.pid()}); }),
+              std::vector<std::string>{});
+    EXPECT_EQ(tidy->chosen(), std::set<std::int32_t>{chosen.pid()});
+    EXPECT_FALSE(hidden(other));
+    EXPECT_TRUE(stored().hiddenApps.empty());
+    EXPECT_EQ(run<DesktopTidy::Undone>([&] { return tidy->undo(); }), DesktopTidy::Undone{});
 }
