@@ -8,11 +8,13 @@
 #include "PlatformKit/Files/Folders.h"
 #include "PlatformKit/Hashing/SHA256.h"
 #include "PlatformKit/Pictures/PNG.h"
+#include "PlatformKit/System/SystemError.h"
 #include "PlatformKit/System/UUID.h"
 #include "PlatformKit/System/UserFolders.h"
 #include "PlatformKit/Text/ASCIICase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace GraphicsKit {
@@ -217,10 +219,20 @@ BrandLibrary::Entry BrandLibrary::save(const fs::path& source, const std::option
     PlatformKit::writeFileAtomically(staging / "brand.json", kit.canonicalJSON(true));
 
     const fs::path final = folder / kit.id;
-    if (itemExists(final))
-        PlatformKit::exchangePaths(staging, final);  // the old kit now lies in the staging folder
-    else
-        PlatformKit::renameExclusively(staging, final);
+    // Swapped with an existing kit (which then lies in the staging folder and goes with
+    // it), else moved in; a kit that another save moved in meanwhile is swapped too.
+    bool moved = false;
+    if (!itemExists(final)) {
+        try {
+            PlatformKit::renameExclusively(staging, final);
+            moved = true;
+        } catch (const PlatformKit::SystemError& error) {
+            if (error.error() != EEXIST)
+                throw;
+        }
+    }
+    if (!moved)
+        PlatformKit::exchangePaths(staging, final);
     return entry(final);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -61,6 +62,41 @@ std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
     out += ihdr;
     bigEndian(out, crcOf(ihdr));
     return out;
+}
+
+// A PNG of one grey level that carries a colour profile with sRGB's primaries and a
+// linear tone curve: level 128 there is level 188 in sRGB.
+std::string linearGreyPNG(std::uint8_t level) {
+    PlatformKit::PixelPicture picture(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            auto* p = picture.row(y) + x * 4;
+            p[0] = p[1] = p[2] = level, p[3] = 255;
+        }
+    const std::string png = PlatformKit::encodePNG(picture);
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number length = 0;
+    cmsSaveProfileToMem(profile, nullptr, &length);
+    std::string icc(length, '\0');
+    cmsSaveProfileToMem(profile, icc.data(), &length);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(linear);
+    uLongf packedLength = compressBound(static_cast<uLong>(icc.size()));
+    std::string packed(packedLength, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedLength, reinterpret_cast<const Bytef*>(icc.data()),
+             static_cast<uLong>(icc.size()));
+    packed.resize(packedLength);
+    std::string chunk = std::string("iCCP") + "linear" + std::string(2, '\0') + packed;
+    std::string out = png.substr(0, 33);  // signature and IHDR
+    bigEndian(out, static_cast<std::uint32_t>(chunk.size() - 4));
+    out += chunk;
+    bigEndian(out, crcOf(chunk));
+    return out + png.substr(33);
 }
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
@@ -140,6 +176,23 @@ TEST(BrandImages, RasterPicturesDecodeAndIgnoreTheSize) {
     const auto avif = BrandResources::loadImage(folder / "panel.avif");
     EXPECT_EQ(avif->width, 12);
     EXPECT_NEAR(pixel(*avif, 6, 3)[0], 255, 4);
+}
+
+TEST(BrandImages, EmbeddedColourProfilesAreConvertedToSRGB) {
+    TemporaryFolder folder;
+    writeText(folder / "linear.png", linearGreyPNG(128));
+    const auto picture = BrandResources::loadImage(folder / "linear.png");
+    EXPECT_NEAR(pixel(*picture, 1, 1)[1], 188, 3);
+    EXPECT_EQ(pixel(*picture, 1, 1)[3], 255);
+    // The same pixels without the profile stay as they are.
+    PlatformKit::PixelPicture plain(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            auto* p = plain.row(y) + x * 4;
+            p[0] = p[1] = p[2] = 128, p[3] = 255;
+        }
+    writeText(folder / "plain.png", PlatformKit::encodePNG(plain));
+    EXPECT_EQ(pixel(*BrandResources::loadImage(folder / "plain.png"), 1, 1)[1], 128);
 }
 
 TEST(BrandImages, RefusalsNameTheFile) {

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using GraphicsKit::BrandKit;
 using GraphicsKit::BrandLibrary;
@@ -224,4 +225,27 @@ TEST(BrandSaving, DuplicatingAKit) {
               "bramel is a built-in brand's id; give the brand another id.");
     EXPECT_EQ(messageOf([&] { library.duplicate("nope", "x", "X"); }), "There is no brand nope.");
     EXPECT_TRUE(fs::is_empty(root / "tmp"));
+}
+
+TEST(BrandSaving, ConcurrentSavesOfOneKitLeaveOneWholeKit) {
+    TemporaryFolder root;
+    const BrandLibrary library(root / "Brands");
+    constexpr int writers = 6;
+    for (int i = 0; i < writers; ++i)
+        writeKitFolder(root / ("source-" + std::to_string(i)), "harbor", "Harbor " + std::to_string(i));
+    std::vector<std::string> failures(writers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back([&, i] {
+            failures[i] = messageOf([&] { library.save(root / ("source-" + std::to_string(i))); });
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& failure : failures)
+        EXPECT_EQ(failure, "(no error)");
+    const auto entry = library.entry("harbor");
+    ASSERT_TRUE(entry && entry->kit);
+    EXPECT_THAT(entry->name, StartsWith("Harbor "));
+    EXPECT_EQ(fileText(library.folder / "harbor" / "brand.json"), entry->kit->canonicalJSON(true));
+    EXPECT_FALSE(holdsStaging(library.folder));
 }
