@@ -22,3 +22,23 @@ Task<std::string> CDPInputEngine::checkKeyboard(bool requireEditable, std::optio
 }
 
 } // namespace RecordingCore
+
+namespace RecordingCore {
+
+std::string CDPInputEngine::focusExpression(const CDPJSON& argument) {
+    return CDPPageScripts::call(CDPPageScripts::focusedElementTemplate(), argumentLiteral(argument));
+}
+
+Task<std::optional<CDPFocusedElement>> CDPInputEngine::focusedElement() {
+    JSONObject argument;
+    if (configuration_.targetAttribute())
+        argument.set("attribute", JSONValue(*configuration_.targetAttribute()));
+    auto reading = evaluateInPage(focusExpression(JSONValue(std::move(argument))), 1000);
+    const CDPJSON reply = co_await std::move(reading);
+    const auto value = pageValue(reply);
+    if (!value)
+        co_return std::nullopt;
+    co_return CDPFocusedElement::parse(*value);
+}
+
+} // namespace RecordingCore

@@ -16,6 +16,9 @@
 #include "Recorder/RecordingCore/CDP/CDPKeys.h"
 #include "Recorder/RecordingCore/CDP/CDPLocatedElement.h"
 #include "Recorder/RecordingCore/CDP/CDPPageChange.h"
+#include "Recorder/RecordingCore/CDP/CDPPageControl.h"
+#include "Recorder/RecordingCore/CDP/CDPPageElements.h"
+#include "Recorder/RecordingCore/CDP/CDPTypedText.h"
 #include "Recorder/RecordingCore/CDP/CDPPointDescription.h"
 #include "Recorder/RecordingCore/CDP/CDPPasteField.h"
 #include "Recorder/RecordingCore/CDP/CDPSelectField.h"
@@ -211,6 +214,10 @@ public:
     // The keyboard path of the focused, unprotected, readable target (editable when asked;
     // the same field as before when a path is expected). Throws RecordingError interrupted.
     Task<std::string> checkKeyboard(bool requireEditable, std::optional<std::string> expectedPath);
+    // The focused element, or none when nothing visible is focused.
+    Task<std::optional<CDPFocusedElement>> focusedElement();
+    // The focused-element read with its argument object ({} or {"attribute": name}).
+    static std::string focusExpression(const CDPJSON& argument);
 
     // ---- Caret sampling (CDPInputEngine+Caret.cpp) ----
     // Reads the caret when the budget leaves time before the next key and tells the caret
@@ -244,6 +251,23 @@ public:
     // ---- Paste check and whole-field selection (CDPInputEngine+PasteField.cpp) ----
     Task<std::optional<CDPPasteField>> pasteField();
     Task<bool> selectWholeField();
+
+    // ---- Typed-text confirmation (CDPInputEngine+TypedText.cpp) ----
+    // Checks that the field holds a typed text, typing a missing rest once more at half
+    // speed when the caret stands right after the part that arrived.
+    Task<void> confirmTyped(std::string text);
+    // The last of up to four readings, 150 ms apart while the text is still missing.
+    Task<std::optional<CDPTypedText>> typedTextSettled(std::string text);
+    Task<std::optional<CDPTypedText>> typedText(std::string text);
+    // Throws RecordingError invalid "DOM query is too large." for a text whose JSON form
+    // is over 4096 bytes.
+    static std::string typedTextExpression(const std::string& text);
+
+    // ---- Typing text into the focused field (CDPInputEngine+Type.cpp) ----
+    Task<void> type(std::string text, bool clear, bool append);
+
+    // ---- Page controls (CDPInputEngine+Controls.cpp) ----
+    Task<CDPPageControls> pageControls(CDPReadAdmission admission);
 
     // ---- Key chords and characters (CDPInputEngine+Keys.cpp) ----
     Task<void> press(std::vector<std::string> chords, std::int64_t count, std::optional<std::int64_t> delayMilliseconds,

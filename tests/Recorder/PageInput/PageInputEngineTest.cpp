@@ -419,3 +419,41 @@ TEST(PageInputEngine, AnHTML5DragThePageNeverStartedIsCancelledAndReleased) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageInputEngine, ATextTooLongToJudgeInAPageScriptIsTypedWithoutTheCheck) {
+    Page page;
+    VirtualClock clock;
+    std::vector<JournalEvent> journal;
+    auto engine = makeEngine(page, clock, journal);
+    std::string euros;
+    for (int i = 0; i < 2000; ++i)
+        euros += "\u20AC";
+    onExecutor([&]() -> Task<void> {
+        auto opening = engine->open();
+        co_await std::move(opening);
+        // Its JSON form has 6,002 bytes: a page script could not take it.
+        auto typing = engine->type(euros, false, false);
+        co_await std::move(typing);
+        auto tooLong = failureIn(engine->type(euros + "a", false, false));
+        EXPECT_EQ(co_await std::move(tooLong), "CDP typing requires at most 2000 UTF-16 units and no held input.");
+        // Two UTF-16 units count twice.
+        std::string faces;
+        for (int i = 0; i < 1000; ++i)
+            faces += "\U0001F600";
+        auto faceCount = failureIn(engine->type(faces + "a", false, false));
+        EXPECT_EQ(co_await std::move(faceCount), "CDP typing requires at most 2000 UTF-16 units and no held input.");
+        // A short text is judged.
+        auto shortText = engine->type("ok", false, false);
+        co_await std::move(shortText);
+    });
+    EXPECT_EQ(page.sent("Input.insertText").size(), 2002u);
+    std::size_t judged = 0;
+    for (const auto& command : page.sent("Runtime.evaluate"))
+        judged += cdpMember(command.params, "expression").stringValue()->find("bramelTypedText") != std::string::npos;
+    EXPECT_EQ(judged, 1u);
+    EXPECT_EQ(engine->failure(), std::nullopt);
+}
+
+} // namespace
