@@ -224,6 +224,14 @@ TEST(BrandSaving, DuplicatingAKit) {
     EXPECT_EQ(messageOf([&] { library.duplicate("harbor", "bramel", "X"); }),
               "bramel is a built-in brand's id; give the brand another id.");
     EXPECT_EQ(messageOf([&] { library.duplicate("nope", "x", "X"); }), "There is no brand nope.");
+    // A kit whose logo links to a file outside it is not copied into a new kit.
+    writeFileText(root / "outside.png", pngBytes(8, 8));
+    writeKitFolder(library.folder / "linked", "linked", "Linked", [](auto& k) { withLogo(k, "logo.png"); });
+    fs::create_symlink(root / "outside.png", library.folder / "linked" / "logo.png");
+    ASSERT_TRUE(library.entry("linked")->kit);
+    EXPECT_EQ(messageOf([&] { library.duplicate("linked", "linked-copy", "Copy"); }),
+              "logo.png: files must be relative paths inside the kit folder.");
+    EXPECT_FALSE(library.entry("linked-copy"));
     EXPECT_TRUE(fs::is_empty(root / "tmp"));
 }
 
@@ -248,4 +256,29 @@ TEST(BrandSaving, ConcurrentSavesOfOneKitLeaveOneWholeKit) {
     EXPECT_THAT(entry->name, StartsWith("Harbor "));
     EXPECT_EQ(fileText(library.folder / "harbor" / "brand.json"), entry->kit->canonicalJSON(true));
     EXPECT_FALSE(holdsStaging(library.folder));
+}
+
+TEST(BrandSaving, CarriesTheThumbnailTemplatesArtwork) {
+    TemporaryFolder root;
+    const BrandLibrary library(root / "Brands");
+    const fs::path source = root / "source";
+    writeKitFolder(source, "harbor", "Harbor", [](auto& kit) { setAt(kit, "thumbnail.template", "thumb/layers.json"); });
+    writeFileText(source / "thumb" / "layers.json", R"({"width":1280,"height":720,"layers":[
+        {"name":"picture","role":"frame"},
+        {"name":"paper","role":"artwork","file":"thumb/paper.png"},
+        {"name":"again","role":"artwork","file":"thumb/paper.png"},
+        {"name":"drawn","role":"artwork","file":"design:sky"},
+        {"name":"video","role":"frame","file":"thumb/ignored.png"}]})");
+    writeFileText(source / "thumb" / "paper.png", pngBytes(4, 4));
+    writeFileText(source / "thumb" / "ignored.png", pngBytes(4, 4));
+    library.save(source);
+    EXPECT_EQ(treeSnapshot(library.folder / "harbor" / "thumb"),
+              (std::map<std::string, std::string>{{"layers.json", fileText(source / "thumb" / "layers.json")},
+                                                  {"paper.png", pngBytes(4, 4)}}));
+    // Artwork the template names must be there; a template that is no JSON adds nothing.
+    fs::remove(source / "thumb" / "paper.png");
+    EXPECT_EQ(messageOf([&] { library.save(source); }),
+              "thumb/paper.png is missing from " + source.string() + ".");
+    writeFileText(source / "thumb" / "layers.json", "not json");
+    EXPECT_EQ(messageOf([&] { library.save(source); }), "(no error)");
 }
