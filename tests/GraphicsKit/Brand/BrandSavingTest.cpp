@@ -7,7 +7,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using GraphicsKit::BrandKit;
 using GraphicsKit::BrandLibrary;
@@ -281,4 +285,44 @@ TEST(BrandSaving, CarriesTheThumbnailTemplatesArtwork) {
               "thumb/paper.png is missing from " + source.string() + ".");
     writeFileText(source / "thumb" / "layers.json", "not json");
     EXPECT_EQ(messageOf([&] { library.save(source); }), "(no error)");
+}
+
+TEST(BrandSaving, AKilledWriterLeavesAWholeKit) {
+    TemporaryFolder root;
+    const BrandLibrary library(root / "Brands");
+    writeKitFolder(root / "first", "harbor", "Harbor First");
+    writeKitFolder(root / "second", "harbor", "Harbor Second",
+                   [](auto& kit) { setAt(kit, "artwork.panel", "panel.png"); });
+    writeFileText(root / "second" / "panel.png", pngBytes(64, 64));
+    library.save(root / "first");
+    auto edited = minimalKit();
+    edited.name = "Harbor Edited";
+    const std::set<std::string> names = {"Harbor First", "Harbor Second", "Harbor Edited"};
+    for (int delay : {40, 150, 400}) {
+        SCOPED_TRACE(delay);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                try {
+                    library.save(root / "first");
+                    library.save(root / "second");
+                    library.update(edited);
+                } catch (...) {
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto entry = library.entry("harbor");
+        ASSERT_TRUE(entry && entry->kit) << (entry && entry->problem ? *entry->problem : "no entry");
+        EXPECT_TRUE(names.contains(entry->name)) << entry->name;
+        // A staging folder the writer left is never listed.
+        std::size_t users = 0;
+        for (const auto& listed : library.entries())
+            users += listed.builtIn ? 0 : 1;
+        EXPECT_EQ(users, 1u);
+    }
 }
