@@ -26,6 +26,14 @@ std::shared_ptr<PlatformKit::Defaults> openSuite(std::string_view name) {
     return std::make_shared<PlatformKit::Defaults>(std::move(*store));
 }
 
+// The path without "." and ".." steps and without a final "/".
+std::string standardized(const std::filesystem::path& path) {
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 bool isHidden(const std::filesystem::path& name) { return name.string().starts_with("."); }
 
 } // namespace
@@ -91,7 +99,7 @@ std::vector<std::string> BrandSetting::moveBrandsOutOfTutorialsFolder(
     namespace fs = std::filesystem;
     const fs::path old = tutorialsFolder() / "Brands";
     const fs::path target = destination.value_or(brandsFolder());
-    if (old.lexically_normal() == target.lexically_normal())
+    if (standardized(old) == standardized(target))
         return {};
     std::error_code error;
     std::vector<fs::path> names;

@@ -53,6 +53,7 @@ TEST(BrandSetting, ChoosesTheStoreAsTheApplicationDoes) {
     // Old place and destination are the same folder: nothing is touched.
     touch(setting.tutorialsFolder() / "Brands" / "acme" / "brand.json");
     EXPECT_TRUE(setting.moveBrandsOutOfTutorialsFolder().empty());
+    EXPECT_TRUE(setting.moveBrandsOutOfTutorialsFolder(setting.tutorialsFolder() / "x" / ".." / "Brands/").empty());
     EXPECT_TRUE(fs::exists(setting.tutorialsFolder() / "Brands" / "acme" / "brand.json"));
     // A name that could leave the settings folder is refused: the application's store.
     ScopedEnvironment unusable("WENDLORIN_SETTINGS_SUITE", "../elsewhere");
