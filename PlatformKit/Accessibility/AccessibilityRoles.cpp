@@ -9,6 +9,8 @@ namespace {
 constexpr AccessibilityWords words(std::string_view role, std::string_view subrole = {}) { return {role, subrole}; }
 
 static_assert(applicationRole == ATSPI_ROLE_APPLICATION);
+static_assert(passwordTextRole == ATSPI_ROLE_PASSWORD_TEXT);
+static_assert(menuRole == ATSPI_ROLE_MENU);
 static_assert(unsigned(AccessibleState::focused) == ATSPI_STATE_FOCUSED);
 static_assert(unsigned(AccessibleState::modal) == ATSPI_STATE_MODAL);
 static_assert(unsigned(AccessibleState::multiLine) == ATSPI_STATE_MULTI_LINE);

@@ -59,6 +59,9 @@ AccessibilityWords accessibilityWords(const AccessibleKind& kind);
 
 // The role number of an application root.
 inline constexpr std::uint32_t applicationRole = 75;
+// The role numbers of a password field and of a menu (whose words depend on its parent).
+inline constexpr std::uint32_t passwordTextRole = 40;
+inline constexpr std::uint32_t menuRole = 33;
 
 // Top-level kinds: the elements an application lists as its windows.
 bool isWindowRole(std::uint32_t role);

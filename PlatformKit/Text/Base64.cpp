@@ -1,6 +1,23 @@
 #include "PlatformKit/Text/Base64.h"
 
+#include <algorithm>
+
 namespace PlatformKit {
+
+std::string base64Encoded(std::string_view bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = (group << 8) | (k < n ? static_cast<std::uint8_t>(bytes[at + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
+}
 
 std::optional<std::vector<std::uint8_t>> base64Decoded(std::string_view text) {
     if (text.size() % 4 != 0)
