@@ -168,7 +168,7 @@ TEST_F(AccessibilityReadTest, LargeListsAreReadByTheirVisibleRows) {
             reading = NativeCompletionProbe::read(*take);
             read = 0;
             for (const auto& item : reading.items)
-                read += item.label && item.label->rfind("Row ", 0) == 0;
+                read += item.role == "AXCell";
             // The toolkit makes the rows' elements as the list is laid out.
             return reading.complete && (rows > 100 ? read > 0 : read == rows);
         }));
