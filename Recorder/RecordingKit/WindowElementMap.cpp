@@ -264,12 +264,13 @@ Map read(const AXReader& reader, const std::vector<AXElement>& roots, const Limi
         // The children, as the collection rule gives them; a slow answer is asked once more.
         NativeCompletionProbe::Children children;
         const bool large = role && (*role == "AXTable" || *role == "AXOutline" || *role == "AXList");
-        if (!large && attributes.children.code != AXCode::failure && attributes.children.code != AXCode::cannotComplete) {
+        if (large) {
+            children = NativeCompletionProbe::searchChildren(reader, entry.element, role, 50ms);
+        } else {
+            // The children read ahead with the element are its first read.
             children.code = attributes.children.code;
             if (const auto* list = attributes.children.elements())
                 children.list = *list;
-        } else {
-            children = NativeCompletionProbe::searchChildren(reader, entry.element, role, 50ms);
         }
         if (!children.list && (children.code == AXCode::failure || children.code == AXCode::cannotComplete))
             children = NativeCompletionProbe::searchChildren(reader, entry.element, role, 250ms);
