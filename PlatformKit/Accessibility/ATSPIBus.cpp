@@ -45,6 +45,22 @@ std::optional<ScreenRect> rectangle(gint32 x, gint32 y, gint32 width, gint32 hei
     return ScreenRect{double(x), double(y), double(width), double(height)};
 }
 
+// Text is asked from offset 0 to the end (-1): some toolkits read past their text when
+// asked for more characters than it holds. The answer is kept to its first million
+// characters.
+constexpr std::size_t textLimit = 1000000;
+
+std::string boundedText(const gchar* text) {
+    if (!text)
+        return {};
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    for (; text[at]; ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && ++characters > textLimit)
+            break;
+    return std::string(text, at);
+}
+
 Variant unboxedValue(GVariant* reply) {
     Variant boxed(g_variant_get_child_value(reply, 0));
     return Variant(g_variant_get_variant(boxed.get()));
@@ -242,12 +258,12 @@ std::optional<ScreenRect> ATSPIBus::extents(const AccessibleReference& element) 
 
 std::optional<std::string> ATSPIBus::text(const AccessibleReference& element) {
     Variant reply = connection_->call(element.bus, element.path, "org.a11y.atspi.Text", "GetText",
-                                      g_variant_new("(ii)", 0, 1000000), "(s)");
+                                      g_variant_new("(ii)", 0, -1), "(s)");
     if (!reply)
         return std::nullopt;
     const gchar* value = nullptr;
     g_variant_get(reply.get(), "(&s)", &value);
-    return std::string(value ? value : "");
+    return boundedText(value);
 }
 
 std::optional<AccessibleReference> ATSPIBus::elementAtPoint(const AccessibleReference& window, double x, double y) {
@@ -543,13 +559,13 @@ std::vector<AccessibleFacts> ATSPIBus::facts(const std::vector<AccessibleReferen
                     fail(facts.extents, AccessibleCode::noValue);
                 });
         if (which & F::text)
-            add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, 1000000), "(s)",
+            add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)",
                 [&facts](GVariant* reply, AccessibleCode code) {
                     if (!reply)
                         return fail(facts.text, code);
                     const gchar* value = nullptr;
                     g_variant_get(reply, "(&s)", &value);
-                    succeed(facts.text, std::string(value ? value : ""));
+                    succeed(facts.text, boundedText(value));
                 });
         if (which & F::children)
             add(accessibleInterface, "GetChildren", nullptr, "(a(so))", [&facts](GVariant* reply, AccessibleCode code) {

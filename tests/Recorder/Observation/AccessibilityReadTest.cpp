@@ -155,11 +155,10 @@ TEST_F(AccessibilityReadTest, ConditionsFollowRealTypingAndBecomeUnknownWhenTheA
     EXPECT_EQ(NativeCompletionProbe::evaluate(request({value}), *take), CompletionEvidence::unknown);
 }
 
-TEST_F(AccessibilityReadTest, LargeListsAreReadByTheirVisibleRows) {
+TEST_F(AccessibilityReadTest, LargeListsAreReadByTheirVisibleRowsAndTheAppSurvivesTheReads) {
+    launch();
     for (const int rows : {101, 60}) {
         SCOPED_TRACE(rows);
-        // A fresh app for each list.
-        launch();
         const auto window = open("list " + std::to_string(rows), "list");
         auto take = target(window);
         NativeCompletionProbe::Reading reading;
@@ -178,6 +177,9 @@ TEST_F(AccessibilityReadTest, LargeListsAreReadByTheirVisibleRows) {
         } else {
             EXPECT_EQ(read, rows);
         }
+        // The list's text cells were read without making the app fail.
+        command("window");
+        EXPECT_NE(lineAfter("window "), "");
     }
 }
 
