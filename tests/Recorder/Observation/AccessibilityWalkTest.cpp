@@ -2,6 +2,7 @@
 // accessibility bus: children per element, depth, vanished and slow elements, two roots,
 // tiny elements, large lists, and the values and labels that are cut or dropped.
 #include "Recorder/RecordingKit/NativeCompletionProbe.h"
+#include "Recorder/RecordingKit/TargetedAXInspector.h"
 #include "Recorder/RecordingKit/WindowElementMap.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,52 @@ TEST(AccessibilityWalk, TheProbeSkipsVanishedElementsReadsLargeListsByVisibleRow
 
     // No roots: nothing read and incomplete.
     EXPECT_FALSE(NativeCompletionProbe::discover(AXReader(bus), {}).complete);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TargetedInspector, RefusalsNameTheSelectorAndWhatToUseInstead) {
+    auto button = [](std::optional<std::string> label, double x, std::optional<bool> enabled = std::nullopt) {
+        AXObservationItem item;
+        item.role = "AXButton";
+        item.label = std::move(label);
+        item.frame = RecordingCore::CoordinateRect{x, 20.9, 50, 20};
+        item.enabled = enabled;
+        return item;
+    };
+    AXObservationItem bare;
+    struct Case {
+        std::optional<std::string> identifier;
+        std::optional<std::string> label;
+        std::vector<AXObservationItem> matches;
+        bool complete;
+        std::string message;
+    };
+    const std::string unreadable =
+        "The window's controls could not all be read (the app answered too slowly, or the window has too many), so "
+        "identifier \"save\" cannot be shown to be unique. Use an element ID from see or coordinates from the latest "
+        "picture. No input sent.";
+    const std::vector<Case> cases = {
+        {"save", std::nullopt, {}, true,
+         "No control in the recorded window matches identifier \"save\". Look with see for its element ID, identifier "
+         "or label. No input sent."},
+        {"save", std::nullopt, {}, false, unreadable},
+        {"save", "Save", {button("Save", 1, false)}, false,
+         "The control matching identifier \"save\" and query \"Save\" is disabled. No input sent."},
+        {std::nullopt, "Save", {button("Save", 1)}, true,
+         "The control matching query \"Save\" is no longer in the recorded window. Look again with see. No input sent."},
+        {"save", std::nullopt, {button("Save", 1)}, false, unreadable},
+        {std::nullopt, "Save",
+         {button("Save", 10.7), button("Save", -3.9), bare, button(std::nullopt, 4), button("Save", 5)}, true,
+         "5 controls match query \"Save\" (AXButton \"Save\" at 10,20; AXButton \"Save\" at -3,20; control; AXButton "
+         "at 4,20). Use an element ID from see, or a more specific identifier. No input sent."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(TargetedAXInspector::selectorProblem(c.identifier, c.label, c.matches, c.complete, true), c.message);
+    }
 }
 
 } // namespace
