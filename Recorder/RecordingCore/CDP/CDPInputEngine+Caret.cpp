@@ -26,16 +26,9 @@ Task<std::optional<CoordinateRect>> CDPInputEngine::caretRect() {
     if (!opened_ || failure_ || suspendedForNativeDialog_ || !transport_->isConnected() || !mapping_)
         co_return std::nullopt;
     static const std::string expression = CDPPageScripts::call(CDPPageScripts::caretTemplate());
-    JSONObject params;
-    params.set("expression", JSONValue(expression));
-    params.set("returnByValue", JSONValue(true));
-    params.set("silent", JSONValue(true));
-    params.set("userGesture", JSONValue(false));
-    params.set("timeout", JSONValue(150));
-    params.set("awaitPromise", JSONValue(false));
     CDPJSON reply;
     try {
-        auto sent = transport_->command("Runtime.evaluate", std::move(params));
+        auto sent = transport_->command("Runtime.evaluate", pageRead(expression, 150));
         reply = co_await std::move(sent);
     } catch (const RecordingError&) {
         co_return std::nullopt;

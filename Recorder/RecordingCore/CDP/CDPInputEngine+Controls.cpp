@@ -7,27 +7,11 @@
 namespace RecordingCore {
 
 Task<CDPPageControls> CDPInputEngine::pageControls(CDPReadAdmission admission) {
-    const auto admit = [this, admission]() -> Task<void> {
-        if (admission == CDPReadAdmission::readOnly) {
-            auto gate = requireReadOnlyConnection();
-            co_await std::move(gate);
-        } else {
-            auto gate = requireReady(false);
-            co_await std::move(gate);
-        }
-    };
-    auto before = admit();
+    auto before = admit(admission);
     co_await std::move(before);
-    JSONObject params;
-    params.set("expression", JSONValue(CDPPageScripts::pageControls));
-    params.set("returnByValue", JSONValue(true));
-    params.set("silent", JSONValue(true));
-    params.set("userGesture", JSONValue(false));
-    params.set("timeout", JSONValue(1000));
-    params.set("awaitPromise", JSONValue(false));
-    auto asking = transport_->command("Runtime.evaluate", std::move(params));
+    auto asking = transport_->command("Runtime.evaluate", pageRead(std::string(CDPPageScripts::pageControls), 1000));
     const CDPJSON reply = co_await std::move(asking);
-    auto after = admit();
+    auto after = admit(admission);
     co_await std::move(after);
     const auto value = pageValue(reply);
     if (!value)

@@ -14,13 +14,7 @@ constexpr std::int64_t segmentKeyHold = 30;
 } // namespace
 
 Task<std::optional<CDPInputEngine::DateFieldObject>> CDPInputEngine::focusedDateField() {
-    JSONObject params;
-    params.set("expression", JSONValue(CDPPageScripts::focusedDateField()));
-    params.set("returnByValue", JSONValue(false));
-    params.set("silent", JSONValue(true));
-    params.set("userGesture", JSONValue(false));
-    params.set("timeout", JSONValue(1000));
-    auto finding = transport_->command("Runtime.evaluate", std::move(params));
+    auto finding = transport_->command("Runtime.evaluate", pageRead(CDPPageScripts::focusedDateField(), 1000, false, false));
     const CDPJSON found = co_await std::move(finding);
     const std::string* object = cdpMember(cdpMember(found, "result"), "objectId").stringValue();
     if (!cdpMember(found, "exceptionDetails").isNull() || !object)

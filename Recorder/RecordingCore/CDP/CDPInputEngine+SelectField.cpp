@@ -14,18 +14,12 @@ namespace RecordingCore {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+std::string inQuotes(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 } // namespace
 
 Task<std::optional<CDPSelectField::Reading>> CDPInputEngine::focusedSelect() {
-    JSONObject params;
-    params.set("expression", JSONValue(CDPPageScripts::selectField()));
-    params.set("returnByValue", JSONValue(true));
-    params.set("silent", JSONValue(true));
-    params.set("userGesture", JSONValue(false));
-    params.set("timeout", JSONValue(1000));
-    auto asking = transport_->command("Runtime.evaluate", std::move(params));
+    auto asking = transport_->command("Runtime.evaluate", pageRead(CDPPageScripts::selectField(), 1000));
     const CDPJSON reply = co_await std::move(asking);
     const auto value = pageValue(reply);
     if (!value)
@@ -54,13 +48,13 @@ Task<void> CDPInputEngine::typeSelect(std::string text, std::vector<CDPSelectFie
     auto reading = focusedSelect();
     const auto after = co_await std::move(reading);
     if (!after)
-        throw RecordingError::interrupted("The select lost the focus while " + quoted(text) + " was typed. Look at the page.");
+        throw RecordingError::interrupted("The select lost the focus while " + inQuotes(text) + " was typed. Look at the page.");
     if (after->selected == index)
         co_return;
     const bool named = after->selected >= 0 && after->selected < static_cast<std::int64_t>(after->options.size());
-    const std::string shown = named ? quoted(after->options[static_cast<std::size_t>(after->selected)].text) : "no option";
-    throw RecordingError::interrupted("The select shows " + shown + " after typing " + quoted(text) + ", not " +
-                                      quoted(options[static_cast<std::size_t>(index)].text) +
+    const std::string shown = named ? inQuotes(after->options[static_cast<std::size_t>(after->selected)].text) : "no option";
+    throw RecordingError::interrupted("The select shows " + shown + " after typing " + inQuotes(text) + ", not " +
+                                      inQuotes(options[static_cast<std::size_t>(index)].text) +
                                       ". Look at the page; click the select and then the option instead.");
 }
 

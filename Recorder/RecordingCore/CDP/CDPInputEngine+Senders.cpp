@@ -97,18 +97,33 @@ Task<void> CDPInputEngine::dwell(std::int64_t milliseconds) {
     }
 }
 
-Task<CDPJSON> CDPInputEngine::evaluateInPage(std::string expression, std::int64_t timeoutMilliseconds,
-                                             bool userGesture) {
-    auto ready = requireReady(false);
-    co_await std::move(ready);
+JSONObject CDPInputEngine::pageRead(std::string expression, std::int64_t timeoutMilliseconds, bool userGesture,
+                                   bool byValue) {
     JSONObject params;
     params.set("expression", JSONValue(std::move(expression)));
-    params.set("returnByValue", JSONValue(true));
+    params.set("returnByValue", JSONValue(byValue));
     params.set("silent", JSONValue(true));
     params.set("userGesture", JSONValue(userGesture));
     params.set("timeout", JSONValue(timeoutMilliseconds));
     params.set("awaitPromise", JSONValue(false));
-    auto sent = transport_->command("Runtime.evaluate", std::move(params));
+    return params;
+}
+
+Task<void> CDPInputEngine::admit(CDPReadAdmission admission) {
+    if (admission == CDPReadAdmission::readOnly) {
+        auto gate = requireReadOnlyConnection();
+        co_await std::move(gate);
+    } else {
+        auto gate = requireReady(false);
+        co_await std::move(gate);
+    }
+}
+
+Task<CDPJSON> CDPInputEngine::evaluateInPage(std::string expression, std::int64_t timeoutMilliseconds,
+                                             bool userGesture) {
+    auto ready = requireReady(false);
+    co_await std::move(ready);
+    auto sent = transport_->command("Runtime.evaluate", pageRead(std::move(expression), timeoutMilliseconds, userGesture));
     const CDPJSON reply = co_await std::move(sent);
     auto again = requireReady(false);
     co_await std::move(again);

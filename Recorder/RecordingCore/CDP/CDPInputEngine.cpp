@@ -156,13 +156,20 @@ Task<std::vector<std::uint8_t>> CDPInputEngine::screenshot() {
     const CDPJSON reply = co_await std::move(sent);
     auto again = requireReady(false);
     co_await std::move(again);
-    const std::string* data = cdpMember(reply, "data").stringValue();
-    if (!data || data->size() > maximumScreenshotBytes)
-        throw RecordingError::io("Invalid CDP screenshot.");
-    auto bytes = PlatformKit::base64Decoded(*data);
-    if (!bytes || bytes->empty())
+    auto bytes = screenshotBytes(reply);
+    if (!bytes)
         throw RecordingError::io("Invalid CDP screenshot.");
     co_return std::move(*bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> CDPInputEngine::screenshotBytes(const CDPJSON& reply) {
+    const std::string* data = cdpMember(reply, "data").stringValue();
+    if (!data || data->size() > maximumScreenshotBytes)
+        return std::nullopt;
+    auto bytes = PlatformKit::base64Decoded(*data);
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    return bytes;
 }
 
 void CDPInputEngine::snapshot() { emit("cursor.snapshot"); }

@@ -32,6 +32,7 @@
 #include "Recorder/RecordingCore/CursorPath.h"
 #include "Recorder/RecordingCore/ScrollMotion.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
+#include "Recorder/RecordingCore/PageNotices.h"
 #include "Recorder/RecordingCore/TutorialPacing.h"
 
 #include <cstdint>
@@ -269,6 +270,19 @@ public:
     // ---- Page controls (CDPInputEngine+Controls.cpp) ----
     Task<CDPPageControls> pageControls(CDPReadAdmission admission);
 
+    // ---- Native dialog hand-over and page notices (CDPInputEngine+NativeDialog.cpp) ----
+    // Hands page input over to a native dialog: the page settings are disarmed on the same
+    // connection and page actions are refused until the return.
+    Task<void> suspendForNativeDialog();
+    // The connection check used throughout the hand-over.
+    Task<void> requireHandoffConnection();
+    // A PNG of the page while input is handed over, to pair the filmed window with it.
+    Task<std::vector<std::uint8_t>> nativeReturnScreenshot();
+    // Takes page input back; the next action reads the viewport again.
+    Task<void> resumeAfterNativeDialog();
+    // The notices the page shows, in global points; none when the page cannot be read.
+    Task<std::optional<std::vector<PageNotice>>> pageNotices();
+
     // ---- Key chords and characters (CDPInputEngine+Keys.cpp) ----
     Task<void> press(std::vector<std::string> chords, std::int64_t count, std::optional<std::int64_t> delayMilliseconds,
                      std::optional<std::int64_t> holdMilliseconds);
@@ -348,6 +362,21 @@ private:
     // the motion and the pointer in CSS pixels.
     Task<std::pair<ScrollMotion, CursorPoint>> checkScroll(std::string direction, ScrollDistance distance,
                                                            std::optional<std::int64_t> durationMilliseconds);
+    // The parameters of a "Runtime.evaluate" page read: silent, no user gesture unless
+    // asked, no promise, the page time limit given, by value unless asked otherwise.
+    static JSONObject pageRead(std::string expression, std::int64_t timeoutMilliseconds, bool userGesture = false,
+                               bool byValue = true);
+    // The gate of a page read: the action's readiness or the read-only inspection's.
+    Task<void> admit(CDPReadAdmission admission);
+    // The PNG or other bytes of a screenshot reply; none when missing, over the size
+    // bound, not Base64 or empty.
+    static std::optional<std::vector<std::uint8_t>> screenshotBytes(const CDPJSON& reply);
+    // Runs steps; a failure also becomes the engine's failure, after the prefix.
+    Task<void> recordingFailure(std::string prefix, std::function<Task<void>()> steps);
+    // Follows a pending or running page load before the return from a native dialog.
+    Task<void> followLoadBeforeReturn();
+    // Turns a page setting of the engine on or off, after the mutation check.
+    Task<void> setPageSetting(std::string method, bool enabled);
     // Sets cleanupFailure when input the engine owns may remain after a failure, else clears it.
     void noteCleanupAfterFailure();
     // " (" + the shown address + ")", or nothing for an empty address.

@@ -14,7 +14,7 @@ namespace CDPSelectField {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\u201C" + std::string(text) + "\u201D"; }
+std::string inQuotes(std::string_view text) { return "\u201C" + std::string(text) + "\u201D"; }
 
 std::optional<std::int64_t> firstEnabled(const std::vector<std::string>& normalizedTexts,
                                          const std::vector<Option>& options, const std::string& wanted, bool exact) {
@@ -78,18 +78,18 @@ std::int64_t choice(std::string_view text, const std::vector<Option>& options) {
     if (first) {
         const auto exact = firstEnabled(texts, options, wanted, true);
         if (exact && *exact != *first)
-            throw RecordingError::invalid("Typing " + quoted(text) + " would choose " +
-                                          quoted(options[static_cast<std::size_t>(*first)].text) +
+            throw RecordingError::invalid("Typing " + inQuotes(text) + " would choose " +
+                                          inQuotes(options[static_cast<std::size_t>(*first)].text) +
                                           ", which comes first. Click the select and then the option " +
-                                          quoted(options[static_cast<std::size_t>(*exact)].text) + " instead.");
+                                          inQuotes(options[static_cast<std::size_t>(*exact)].text) + " instead.");
         return *first;
     }
     std::string listed;
     for (std::size_t i = 0; i < options.size() && i < 12; ++i)
-        listed += (i ? ", " : "") + quoted(options[i].text);
+        listed += (i ? ", " : "") + inQuotes(options[i].text);
     if (options.size() > 12)
         listed += " \u2026";
-    throw RecordingError::invalid("No option of the focused select starts with " + quoted(text) +
+    throw RecordingError::invalid("No option of the focused select starts with " + inQuotes(text) +
                                   ". Its options: " + listed + ".");
 }
 

@@ -2,11 +2,7 @@
 // timing matters: paced move samples, hover and scroll refusals, the scroll gesture and
 // wheel runs, timed input that outlives its caller, failed commands with input held, and
 // held HTML5 drags that the page never started.
-#include "tests/Recorder/CDP/CDPScriptedTransport.h"
-#include "tests/Recorder/CDP/CDPTestSupport.h"
-
-#include "Recorder/RecordingCore/CDP/CDPInputEngine.h"
-#include "Recorder/RecordingCore/CDP/CDPPageScripts.h"
+#include "PageInputScriptedPage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,79 +11,6 @@
 namespace {
 
 using namespace WendlorinTests;
-
-const std::string address = "http://127.0.0.1:9/form.html";
-
-// A page of 800 × 600 CSS pixels at one point per pixel, whose keyboard focus is a text
-// field; commands named in `failing` fail.
-struct Page {
-    std::shared_ptr<ScriptedTransport::State> state = std::make_shared<ScriptedTransport::State>();
-    std::map<std::string, std::string> failing;
-    // Fails the presses of the mouse button with this text.
-    std::optional<std::string> failingPress;
-
-    Page() {
-        state->handler = [this](const std::string& method, const CDPJSON& params) -> CDPJSON {
-            if (const auto found = failing.find(method); found != failing.end())
-                throw RecordingError::interrupted(found->second);
-            if (failingPress && cdpMember(params, "type") == CDPJSON("mousePressed"))
-                throw RecordingError::interrupted(*failingPress);
-            const std::string* expression = cdpMember(params, "expression").stringValue();
-            if (method == "Page.getFrameTree")
-                return readCDPJSON(R"({"frameTree":{"frame":{"id":"MAIN","loaderId":"L1","url":")" + address + R"("}}})");
-            if (expression && *expression == CDPInputEngine::metricsExpression)
-                return readCDPJSON(R"({"result":{"value":{"width":800,"height":600,"devicePixelRatio":1,"scale":1,)"
-                                   R"("offsetX":0,"offsetY":0,"url":")" +
-                                   address + R"("}}})");
-            if (expression && *expression == CDPPageScripts::keyboard())
-                return readCDPJSON(R"({"result":{"value":{"focused":true,"editable":true,"secure":false,)"
-                                   R"("opaque":false,"path":"HTML:0/BODY:1/INPUT:0"}}})");
-            return CDPJSON(JSONObject());
-        };
-    }
-
-    std::vector<SentCommand> sent(const std::string& method) const {
-        std::vector<SentCommand> found;
-        for (const auto& command : state->sent)
-            if (command.method == method)
-                found.push_back(command);
-        return found;
-    }
-};
-
-struct EngineSetup {
-    CDPDragMode dragMode = CDPDragMode::pointer;
-    TutorialPacing pacing = TutorialPacing::standard();
-};
-
-std::unique_ptr<CDPInputEngine> makeEngine(Page& page, VirtualClock& clock, std::vector<JournalEvent>& journal,
-                                           const EngineSetup& setup = {}) {
-    CDPConfiguration configuration("http://127.0.0.1:9222", "PAGE1", address, {0, 80, 800, 600}, true, false,
-                                   setup.dragMode, false, std::nullopt, false);
-    return std::make_unique<CDPInputEngine>(
-        configuration, std::make_unique<ScriptedTransport>(page.state), 100, 50, setup.pacing, [] {},
-        [&journal](const JournalEvent& event) { journal.push_back(event); }, clock.now(), [] {}, clock.sleep());
-}
-
-TutorialPacing straightPacing() {
-    return {1, 120, 15, CursorMotionSettings::straightLine(), 0, std::nullopt, std::nullopt};
-}
-
-template <class Body>
-void onExecutor(Body body) {
-    RecorderExecutor executor;
-    executor.run({}, [&](TaskContext&) -> Task<void> {
-        auto running = body();
-        co_await std::move(running);
-    });
-}
-
-std::vector<std::string> kindsOf(const std::vector<JournalEvent>& journal) {
-    std::vector<std::string> kinds;
-    for (const auto& event : journal)
-        kinds.push_back(event.kind);
-    return kinds;
-}
 
 TEST(PageInputEngine, AHalfSecondMoveSendsThirtyOneSamplesOnThePathsClock) {
     Page page;
