@@ -1,11 +1,11 @@
 #include "DodedaZid/Documents/CollectionLevel.h"
 
+#include "DodedaZid/Capture/PythonCompat.h"
 #include "DodedaZid/Documents/Levels.h"
 #include "DodedaZid/JSON/JSNumbers.h"
 #include "DodedaZid/JSON/JSONParser.h"
 #include "DodedaZid/JSON/JSONWriter.h"
 #include "DodedaZid/JSON/StudioError.h"
-#include "DodedaZid/Validation/PatternMatcher.h"
 #include "DodedaZid/Documents/ProjectDisk.h"
 #include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/Files/FolderLock.h"
@@ -22,10 +22,6 @@ namespace DodedaZid {
 namespace {
 
 constexpr std::string_view file = "wendlorin-collection.json";
-
-// The system's id rule for lessons and sections: an ASCII letter, then ASCII letters,
-// digits, "_" and "-", 80 at most.
-bool isIdentifier(std::string_view text) { return PatternMatcher::test("^[A-Za-z][A-Za-z0-9_-]{0,79}$", text); }
 
 const std::string* stringMember(const JSONObject& object, std::string_view key) {
     const JSONValue* member = object.get(key);
@@ -46,7 +42,7 @@ CollectionLesson readLesson(const JSONValue& json, std::size_t i, const std::vec
     const std::string prefix = std::string(file) + ": lessons[" + std::to_string(i) + "]";
     const JSONObject* object = json.objectValue();
     const std::string* id = object ? stringMember(*object, "id") : nullptr;
-    if (!id || !isIdentifier(*id))
+    if (!id || !PythonCompat::isIdentifier(*id))
         throw StudioError(prefix + ".id: letters, digits, _ and -, starting with a letter, at most 80.");
     if (earlierIDs.contains(*id))
         throw StudioError(prefix + ".id: " + *id + " is listed twice.");
@@ -236,7 +232,7 @@ WendlorinCollection WendlorinCollection::fromJSON(const JSONValue& json) {
             const JSONObject* section = elements[i].objectValue();
             const std::string* id = section ? stringMember(*section, "id") : nullptr;
             const std::string* sectionTitle = section ? stringMember(*section, "title") : nullptr;
-            if (!id || !isIdentifier(*id) || !sectionTitle)
+            if (!id || !PythonCompat::isIdentifier(*id) || !sectionTitle)
                 fail(": sections[" + std::to_string(i) + "] is {id, title}.");
             collection.sections.push_back({*id, *sectionTitle});
         }

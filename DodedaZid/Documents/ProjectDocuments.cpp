@@ -1,5 +1,6 @@
 #include "DodedaZid/Documents/ProjectDocuments.h"
 
+#include "DodedaZid/Capture/PythonCompat.h"
 #include "DodedaZid/Documents/JSONPatch.h"
 #include "DodedaZid/Documents/ProjectDisk.h"
 #include "DodedaZid/Documents/ProjectValidation.h"
@@ -10,7 +11,6 @@
 #include "DodedaZid/Model/SceneRules.h"
 #include "DodedaZid/Project/ProjectFiles.h"
 #include "DodedaZid/Project/ProjectWriter.h"
-#include "DodedaZid/Validation/PatternMatcher.h"
 #include "DodedaZid/Validation/SchemaValidator.h"
 #include "PlatformKit/Text/UTF16.h"
 
@@ -21,10 +21,6 @@
 namespace DodedaZid::ProjectDocuments {
 
 namespace {
-
-bool isIdentifier(std::string_view text) {
-    return PatternMatcher::test("^[A-Za-z][A-Za-z0-9_-]{0,79}$", text);
-}
 
 std::vector<std::string> parts(std::string_view path) {
     std::vector<std::string> pieces;
@@ -118,11 +114,11 @@ Kind kind(std::string_view path) {
     if (path == "tutorial.json")
         return Kind::tutorial();
     const auto pieces = parts(path);
-    if (pieces.size() == 3 && pieces[0] == "scenes" && pieces[2] == "scene.json" && isIdentifier(pieces[1]))
+    if (pieces.size() == 3 && pieces[0] == "scenes" && pieces[2] == "scene.json" && PythonCompat::isIdentifier(pieces[1]))
         return Kind::scene(pieces[1]);
     if (pieces.size() == 4 && pieces[0] == "scenes" && pieces[2] == "takes" && pieces[3].size() > 5 &&
-        pieces[3].ends_with(".json") && isIdentifier(pieces[1]) &&
-        isIdentifier(std::string_view(pieces[3]).substr(0, pieces[3].size() - 5)))
+        pieces[3].ends_with(".json") && PythonCompat::isIdentifier(pieces[1]) &&
+        PythonCompat::isIdentifier(std::string_view(pieces[3]).substr(0, pieces[3].size() - 5)))
         return Kind::take(pieces[1], pieces[3].substr(0, pieces[3].size() - 5));
     throw StudioError(
         "Expected tutorial.json, scenes/<scene>/scene.json or scenes/<scene>/takes/<take>.json, not " +
