@@ -1,6 +1,8 @@
 #include "DodedaZid/Capture/RecordingRequest.h"
 
 #include "DodedaZid/Capture/Hooks.h"
+#include "DodedaZid/JSON/Hashing.h"
+#include "DodedaZid/Model/Domain.h"
 #include "tests/DodedaZid/Documents/DocumentsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +111,8 @@ TEST(RecordingRequest, FilesAreNumberedAndNeverReplaced) {
     EXPECT_NE(readText(first.requestFile).find("\"adapterVersion\": 1,"), std::string::npos);
 
     EXPECT_EQ(project.prepare().requestFile, (project.root() / ".production/requests/intro-002.json").string());
-    // A narration change keeps the input key, an instructions change does not.
-    project.editScene("narration", parse(R"({"text":"Welcome"})"));
+    // A revision change keeps the input key, an instructions change does not.
+    project.editScene("revision", 7);
     const auto third = project.prepare();
     EXPECT_EQ(fs::path(third.requestFile).filename(), "intro-003.json");
     EXPECT_EQ(third.inputKey, first.inputKey);
@@ -227,7 +229,7 @@ TEST(RecordingRequest, PlannedReviewGate) {
         EXPECT_FALSE(failure([&] { project.prepare(&stale); }).empty());
         document.objectValue()->set("tutorialId", "tutorial-abc");
         writeJSON(earlier, document);
-        project.editScene("resultState", parse(R"({"saved":true})"));
+        project.editScene("resultState", "The report is saved.");
         EXPECT_FALSE(failure([&] { project.prepare(&stale); }).empty());
 
         // A stale planned review that saw this very intent lets the scene through.

@@ -45,7 +45,7 @@ PlatformKit::PixelPicture picture() {
 void writePictures(const fs::path& png, const std::optional<fs::path>& avif) {
     writeBytes(png, PlatformKit::encodePNG(picture()));
     if (avif) {
-        const std::string command = "avifenc -q 90 -s 8 '" + png.string() + "' '" + avif->string() + "' >/dev/null 2>&1";
+        const std::string command = "avifenc -s 8 '" + png.string() + "' '" + avif->string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 }
