@@ -1,6 +1,8 @@
 #include "VudodUro/Listening/ModelDownload.h"
 
+#include "PlatformKit/Files/FileIO.h"
 #include "PlatformKit/System/SystemError.h"
+#include "PlatformKit/System/UUID.h"
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/HTTP/CurlSupport.h"
 #include "VudodUro/VudodUroError.h"
@@ -92,20 +94,23 @@ void run(const std::string& url, const std::filesystem::path& destination, std::
     if (stop.stop_requested())
         throw CancellationError();
 
-    const int file = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // The body goes into a file of its own beside the destination; only a complete 2xx answer
+    // is moved into place, never over an existing file.
+    const std::filesystem::path temporary =
+        destination.parent_path() /
+        (".download-" + destination.filename().string() + "-" + PlatformKit::UUID::random().lowercaseText());
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file < 0)
-        throw PlatformKit::SystemError("Could not create " + destination.string(), errno);
-    // Until the download is known good, every way out removes the destination.
+        throw PlatformKit::SystemError("Could not create " + temporary.string(), errno);
+    // Every way out closes and removes the temporary file (after the move it is gone).
     struct Partial {
         int file;
         const std::filesystem::path& path;
-        bool keep = false;
         ~Partial() {
             ::close(file);
-            if (!keep)
-                ::unlink(path.c_str());
+            ::unlink(path.c_str());
         }
-    } partial{file, destination};
+    } partial{file, temporary};
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
     if (!easy)
@@ -140,7 +145,7 @@ void run(const std::string& url, const std::filesystem::path& destination, std::
     if (code == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
         throw CancellationError();
     if (code == CURLE_WRITE_ERROR && transfer.writeError != 0)
-        throw PlatformKit::SystemError("Could not write " + destination.string(), transfer.writeError);
+        throw PlatformKit::SystemError("Could not write " + temporary.string(), transfer.writeError);
     if (code == CURLE_WRITE_ERROR && transfer.tooLarge)
         throw VudodUroError::listening("The model could not be downloaded: the server sent more than the model's size.");
     if (code != CURLE_OK) {
@@ -156,8 +161,8 @@ void run(const std::string& url, const std::filesystem::path& destination, std::
     if (status <= 0)
         throw VudodUroError::listening("The model download ended without a file.");
     if (::fsync(file) != 0)
-        throw PlatformKit::SystemError("Could not write " + destination.string(), errno);
-    partial.keep = true;
+        throw PlatformKit::SystemError("Could not write " + temporary.string(), errno);
+    PlatformKit::renameExclusively(temporary, destination);
 }
 
 } // namespace VudodUro::ModelDownload

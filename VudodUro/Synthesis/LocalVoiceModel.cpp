@@ -1,6 +1,7 @@
 #include "VudodUro/Synthesis/LocalVoiceModel.h"
 
 #include "PlatformKit/Files/ByteCountText.h"
+#include "VudodUro/Listening/ModelSourceText.h"
 
 #include <algorithm>
 #include <array>
@@ -12,31 +13,10 @@ namespace {
 using File = LocalVoiceModel::Part::File;
 using Part = LocalVoiceModel::Part;
 
-bool isDigest(const std::string& text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-bool isWebAddress(const std::string& text) {
-    return (text.starts_with("https://") || text.starts_with("http://")) &&
-           text.find_first_of(std::string_view(" \t\r\n\0", 5)) == std::string::npos;
-}
-
-std::string withoutFinalSlash(std::string text) {
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-// A repository name or account: letters, digits, "-", "_" and "."; none of ".." or a
-// leading ".", so that it cannot step out of a folder or an address path.
-bool isAccount(const std::string& text) {
-    return !text.empty() && text.size() <= 100 && text.front() != '.' && text.find("..") == std::string::npos &&
-           std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '_' || c == '.';
-           });
-}
+using ModelSourceText::isAccount;
+using ModelSourceText::isDigest;
+using ModelSourceText::isWebAddress;
+using ModelSourceText::withoutFinalSlash;
 
 class Builder {
 public:
