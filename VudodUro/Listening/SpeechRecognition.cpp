@@ -1,6 +1,5 @@
 #include "VudodUro/Listening/SpeechRecognition.h"
 
-#include "VudodUro/Audio/AudioDecoder.h"
 #include "VudodUro/Cancellation.h"
 #include "VudodUro/Synthesis/NarrationMarkup.h"
 #include "VudodUro/VudodUroError.h"
@@ -37,16 +36,6 @@ std::string plainWord(std::string word) {
 }
 
 } // namespace
-
-namespace Resample16k {
-
-std::vector<float> convert(std::span<const float> samples, std::int64_t sampleRate) {
-    if (sampleRate == 16000)
-        return {samples.begin(), samples.end()};
-    return AudioDecoder::resample(samples, static_cast<double>(sampleRate), 16000);
-}
-
-} // namespace Resample16k
 
 namespace SpeechRecognition {
 

@@ -1,6 +1,8 @@
 #pragma once
 // On-device speech recognition (PocketSphinx with its US English model): the timed
 // transcript it gives, the recognition locale of a narration language, and 16 kHz input.
+#include "VudodUro/Listening/ListeningComparison.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,13 +31,6 @@ struct TimedTranscript {
     std::vector<Segment> segments;
     bool operator==(const TimedTranscript&) const = default;
 };
-
-namespace Resample16k {
-
-// Mono samples at a whole-number rate as 16 kHz mono samples.
-std::vector<float> convert(std::span<const float> samples, std::int64_t sampleRate);
-
-} // namespace Resample16k
 
 namespace SpeechRecognition {
 
