@@ -90,8 +90,8 @@ TEST(ListenRecords, PathsReadWriteAcceptAndRebind) {
     const auto now = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'735'787'045'678));
     const std::vector<std::pair<std::string, std::optional<std::string>>> refused = {
         {"   ", sha}, {std::string(2000, 'x') + " ", sha}};
-    for (const auto& [reason, current] : refused)
-        EXPECT_EQ(errorText([&] { ListenRecords::accept(project.path(), "intro", "n1", current, reason, now); }),
+    for (const auto& pair : refused)
+        EXPECT_EQ(errorText([&] { ListenRecords::accept(project.path(), "intro", "n1", pair.second, pair.first, now); }),
                   "Accepting needs a reason (at most 2000 characters).");
     EXPECT_EQ(errorText([&] { ListenRecords::accept(project.path(), "intro", "n1", std::nullopt, "ok", now); }),
               "The listening record is not for the current voice take. Run listen again.");
