@@ -51,11 +51,28 @@ bool isAvailable(std::string_view locale) {
            std::filesystem::is_directory(modelFolder / "en-us", ignored);
 }
 
+Status status(std::string_view locale) { return isAvailable(locale) ? Status::ready : Status::unsupported; }
+
+void install(std::string_view locale) {
+    if (!isAvailable(locale))
+        throw VudodUroError::listening(
+            "This computer's speech recognition is not available here (it needs the pocketsphinx-en-us package).");
+}
+
 } // namespace SpeechRecognition
 
+std::string PocketSphinxTranscriber::transcribe(std::span<const float> samples, const std::string&, const std::string&,
+                                                std::stop_token stop) {
+    std::string text;
+    for (const auto& segment : transcribeTimed(samples, stop).segments)
+        text += (text.empty() || segment.text.empty() ? "" : " ") + segment.text;
+    return text;
+}
+
 TimedTranscript PocketSphinxTranscriber::transcribeTimed(std::span<const float> samples, std::stop_token stop) const {
-    if (!SpeechRecognition::isAvailable(locale_))
-        throw VudodUroError::listening("On-device listening is not available for " + locale_ + ".");
+    if (locale_ != SpeechRecognition::defaultLocale)
+        throw VudodUroError::listening("This computer's speech recognition does not support " + locale_ + ".");
+    SpeechRecognition::install(locale_);
     const std::lock_guard guard(recognizerLock());
     const std::string hmm = (modelFolder / "en-us").string(), lm = (modelFolder / "en-us.lm.bin").string(),
                       dict = (modelFolder / "cmudict-en-us.dict").string();
@@ -64,24 +81,24 @@ TimedTranscript PocketSphinxTranscriber::transcribeTimed(std::span<const float> 
                     "/dev/null", nullptr),
         cmd_ln_free_r);
     if (!config)
-        throw VudodUroError::listening("On-device listening is not available for " + locale_ + ".");
+        throw VudodUroError::listening("This computer's speech recognition could not load its model.");
     std::unique_ptr<ps_decoder_t, decltype(&ps_free)> decoder(ps_init(config.get()), ps_free);
     if (!decoder)
-        throw VudodUroError::listening("On-device listening is not available for " + locale_ + ".");
+        throw VudodUroError::listening("This computer's speech recognition could not load its model.");
 
     std::vector<std::int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), [](float sample) {
         return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
     });
     if (ps_start_utt(decoder.get()) < 0)
-        throw VudodUroError::listening("On-device listening could not start.");
+        throw VudodUroError::listening("This computer's speech recognition could not start.");
     // A second of audio at a time, so that a stop request is seen.
     for (std::size_t at = 0; at < pcm.size(); at += 16000) {
         if (stop.stop_requested())
             throw CancellationError();
         const std::size_t count = std::min<std::size_t>(16000, pcm.size() - at);
         if (ps_process_raw(decoder.get(), pcm.data() + at, count, FALSE, FALSE) < 0)
-            throw VudodUroError::listening("On-device listening could not read the audio.");
+            throw VudodUroError::listening("This computer's speech recognition could not read the audio.");
     }
     ps_end_utt(decoder.get());
 
