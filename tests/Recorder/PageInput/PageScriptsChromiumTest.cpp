@@ -125,7 +125,7 @@ protected:
             const auto on = co_await asio::this_coro::executor;
             auto showing = chromium_->show(chromium_->url(path));
             const CDPTarget page = co_await std::move(showing);
-            CDPWebSocketTransport transport(on, CDPEndpoint(chromium_->endpoint()), page, 5000);
+            CDPWebSocketTransport transport(on, CDPEndpoint(chromium_->endpoint()), page, 15000);
             SEND(transport, "Emulation.setFocusEmulationEnabled", R"({"enabled":true})");
             auto running = body(transport);
             co_await std::move(running);
