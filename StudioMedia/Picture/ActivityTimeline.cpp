@@ -1,5 +1,6 @@
 #include "StudioMedia/Picture/ActivityTimeline.h"
 
+#include "DodedaZid/Capture/PythonCompat.h"
 #include "PlatformKit/Hashing/SHA256.h"
 
 #include <algorithm>
@@ -25,23 +26,7 @@ std::optional<std::int64_t> integer(const JSONValue* value) {
 
 bool present(const JSONValue* value) { return value && !value->isNull(); }
 
-// Python's truth value of a JSON value.
-bool truthy(const JSONValue* value) {
-    if (!value)
-        return false;
-    switch (value->kind()) {
-    case JSONValue::Kind::boolean: return *value->boolValue();
-    case JSONValue::Kind::number:
-        if (const auto i = value->exactIntegerValue())
-            return *i != 0;
-        return *value->numberValue() != 0; // NaN is true
-    case JSONValue::Kind::string: return !value->stringValue()->empty();
-    case JSONValue::Kind::array: return !value->arrayValue()->empty();
-    case JSONValue::Kind::object: return !value->objectValue()->isEmpty();
-    case JSONValue::Kind::null: return false;
-    }
-    return false;
-}
+bool truthy(const JSONValue* value) { return value && DodedaZid::PythonCompat::truthy(*value); }
 
 bool validEventType(std::string_view type) {
     const auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };

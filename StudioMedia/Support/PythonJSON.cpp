@@ -1,5 +1,6 @@
 #include "StudioMedia/Support/PythonJSON.h"
 
+#include "DodedaZid/Capture/PythonCompat.h"
 #include "DodedaZid/JSON/JSNumbers.h"
 
 #include <algorithm>
@@ -211,38 +212,7 @@ std::string repr(double x) {
         return std::signbit(x) ? "-0.0" : "0.0";
     if (!std::isfinite(x))
         return std::isnan(x) ? "NaN" : (x < 0 ? "-Infinity" : "Infinity"); // Python's json text
-    const Digits d = shortestDigits(x);
-    const int k = static_cast<int>(d.digits.size());
-    const int p = d.point;
-    std::string out = d.negative ? "-" : "";
-    if (p >= -3 && p <= 16) {
-        if (p <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-p), '0');
-            out += d.digits;
-        } else if (p < k) {
-            out.append(d.digits, 0, static_cast<std::size_t>(p));
-            out += '.';
-            out.append(d.digits, static_cast<std::size_t>(p));
-        } else {
-            out += d.digits;
-            out.append(static_cast<std::size_t>(p - k), '0');
-            out += ".0";
-        }
-        return out;
-    }
-    out += d.digits[0];
-    if (k > 1) {
-        out += '.';
-        out.append(d.digits, 1);
-    }
-    const int exponent = p - 1;
-    out += exponent < 0 ? "e-" : "e+";
-    const int magnitude = std::abs(exponent);
-    if (magnitude < 10)
-        out += '0';
-    out += std::to_string(magnitude);
-    return out;
+    return DodedaZid::PythonCompat::floatRepr(x);
 }
 
 namespace {
@@ -340,53 +310,9 @@ double round(double x, int decimals) {
 
 namespace PythonString {
 
-namespace {
+std::string strip(std::string_view text) { return DodedaZid::PythonCompat::strip(text); }
 
-// The UTF-8 forms of the characters for which Python's str.isspace holds, beyond ASCII.
-constexpr std::string_view wideSpaces[] = {
-    "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-bool asciiSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
-
-std::size_t leadingSpace(std::string_view text) {
-    if (!text.empty() && asciiSpace(static_cast<unsigned char>(text.front())))
-        return 1;
-    for (const auto space : wideSpaces)
-        if (text.starts_with(space))
-            return space.size();
-    return 0;
-}
-
-std::size_t trailingSpace(std::string_view text) {
-    if (!text.empty() && asciiSpace(static_cast<unsigned char>(text.back())))
-        return 1;
-    for (const auto space : wideSpaces)
-        if (text.ends_with(space))
-            return space.size();
-    return 0;
-}
-
-} // namespace
-
-std::string strip(std::string_view text) {
-    while (const auto n = leadingSpace(text))
-        text.remove_prefix(n);
-    while (const auto n = trailingSpace(text))
-        text.remove_suffix(n);
-    return std::string(text);
-}
-
-std::string prefix(const std::string& text, std::size_t count) {
-    std::size_t scalars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && scalars++ == count)
-            return text.substr(0, i);
-    return text;
-}
+std::string prefix(const std::string& text, std::size_t count) { return DodedaZid::PythonCompat::prefix(text, count); }
 
 } // namespace PythonString
 
