@@ -3,6 +3,7 @@
 // transcript it gives, the recognition locale of a narration language, and 16 kHz input.
 #include "VudodUro/Listening/ListeningComparison.h"
 #include "VudodUro/Listening/SpeechTranscriber.h"
+#include "VudodUro/Listening/TimedTranscription.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,25 +14,6 @@
 #include <vector>
 
 namespace VudodUro {
-
-struct TimedTranscript {
-    struct Word {
-        std::string text;
-        double start = 0;
-        double end = 0;
-        bool operator==(const Word&) const = default;
-    };
-    struct Segment {
-        double start = 0;
-        double end = 0;
-        std::string text;
-        std::vector<Word> words;
-        bool operator==(const Segment&) const = default;
-    };
-    std::string language;
-    std::vector<Segment> segments;
-    bool operator==(const TimedTranscript&) const = default;
-};
 
 namespace SpeechRecognition {
 
@@ -58,7 +40,7 @@ void install(std::string_view locale);
 // Hears 16 kHz mono samples with the on-device recognizer of one locale. It spells words
 // its own way, and its first listen takes no glossary (the recognizer has no vocabulary
 // hints, so there is no second listen either).
-class PocketSphinxTranscriber : public SpeechTranscriber {
+class PocketSphinxTranscriber : public TimedSpeechTranscriber {
 public:
     explicit PocketSphinxTranscriber(std::string locale) : locale_(std::move(locale)) {}
 
@@ -76,6 +58,15 @@ public:
     // <locale>." and the install message when the model is missing, and CancellationError
     // on a stop request.
     TimedTranscript transcribeTimed(std::span<const float> samples, std::stop_token stop = {}) const;
+    std::string displayName() const override { return std::string(SpeechRecognition::displayName); }
+    double chunkSeconds() const override { return 300; }
+    // Hears in this transcriber's locale; the language and glossary are not used.
+    TimedTranscript transcribeTimed(std::span<const float> samples, const std::optional<std::string>& language,
+                                    const std::string& glossary, std::stop_token stop = {}) override {
+        (void)language;
+        (void)glossary;
+        return transcribeTimed(samples, stop);
+    }
 
 private:
     std::string locale_;
