@@ -3,6 +3,7 @@
 // glossary evidence and excused passages with a scripted listener.
 #include "VudodUro/Audio/CanonicalAudio.h"
 #include "VudodUro/JSON/Fingerprint.h"
+#include "VudodUro/Listening/ListenerSetting.h"
 #include "VudodUro/Listening/ListeningCheck.h"
 #include "VudodUro/Listening/SpeechRecognition.h"
 #include "VudodUro/Storage/VoiceStore.h"
@@ -10,6 +11,7 @@
 #include "VudodUro/Synthesis/VoiceGenerator.h"
 #include "VudodUro/VudodUroError.h"
 
+#include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 #include "tests/VudodUro/AudioTestSupport.h"
 #include "tests/VudodUro/ModelFileServer.h"
@@ -236,6 +238,32 @@ TEST(SpeechRecognition, StatusAndListenerAnswers) {
     EXPECT_EQ(errorText([] { PocketSphinxTranscriber("de").transcribe(std::vector<float>(16), "", std::string()); }),
               "This computer's speech recognition does not support de.");
     EXPECT_EQ(SpeechRecognition::locale("en-GB"), "en-US");
+}
+
+TEST(ListenerSetting, StoredChoiceAndItsAnswers) {
+    WendlorinTests::TemporaryFolder config;
+    WendlorinTests::ScopedEnvironment home{"XDG_CONFIG_HOME", config.path().string()};
+    const ListenerSetting setting(*PlatformKit::Defaults::named("listener-test"));
+    EXPECT_EQ(setting.choice(), ListenerSetting::Choice::mac);
+    PlatformKit::Defaults::named("listener-test")->set("listener", DodedaZid::JSONValue("Whisper"));
+    EXPECT_EQ(setting.choice(), ListenerSetting::Choice::mac);
+    PlatformKit::Defaults::named("listener-test")->set("listener", DodedaZid::JSONValue("whisper"));
+    EXPECT_EQ(setting.choice(), ListenerSetting::Choice::whisper);
+    setting.write(ListenerSetting::Choice::soniox);
+    EXPECT_EQ(*PlatformKit::Defaults::named("listener-test")->value("listener"), DodedaZid::JSONValue("soniox"));
+    EXPECT_EQ(setting.choice(), ListenerSetting::Choice::soniox);
+
+    std::vector<std::string> names;
+    for (const auto choice : ListenerSetting::allCases) {
+        names.emplace_back(ListenerSetting::rawValue(choice));
+        EXPECT_EQ(ListenerSetting::choiceNamed(ListenerSetting::rawValue(choice)), choice);
+        const bool paid = choice != ListenerSetting::Choice::mac && choice != ListenerSetting::Choice::whisper;
+        EXPECT_EQ(ListenerSetting::isPaid(choice), paid);
+        EXPECT_EQ(ListenerSetting::keyProvider(choice).has_value(), paid);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"mac", "whisper", "elevenlabs", "openai", "soniox"}));
+    EXPECT_EQ(ListenerSetting::displayName(ListenerSetting::Choice::mac), "this computer's speech recognition");
+    EXPECT_EQ(ListenerSetting::keyProvider(ListenerSetting::Choice::openai), KeyProvider::openAI);
 }
 
 } // namespace
