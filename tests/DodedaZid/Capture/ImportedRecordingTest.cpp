@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 using namespace DodedaZid;
 namespace fs = std::filesystem;
@@ -129,4 +130,9 @@ TEST(ImportedRecording, NotesThatSayNothing) {
     }
     fs::remove(folder.path() / "imported.json");
     EXPECT_FALSE(ImportedRecording::importedTake(folder.path().string()));
+    // A FIFO in the note's place is passed over at once, never waited on.
+    ASSERT_EQ(::mkfifo((folder.path() / "imported.json").c_str(), 0600), 0);
+    EXPECT_FALSE(ImportedRecording::importedTake(folder.path().string()));
+    const std::string missing = (folder.path() / "movie.mov").string();
+    EXPECT_EQ(ImportedRecording::resolve(missing), missing);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 using namespace DodedaZid;
 namespace fs = std::filesystem;
@@ -101,6 +102,12 @@ TEST(TakePictureFiles, FindsReadsAndConvertsPictures) {
     writeBytes(root / "cut.png", readBytes(checkpoint).substr(0, 20));
     EXPECT_FALSE(TakePictureFiles::size((root / "cut.png").string()));
     EXPECT_FALSE(TakePictureFiles::image((root / "absent.png").string()));
+    // A FIFO or a link to one is no picture and is never waited on.
+    ASSERT_EQ(::mkfifo((root / "checkpoint-9.png").c_str(), 0600), 0);
+    fs::create_symlink(root / "checkpoint-9.png", root / "linked.png");
+    EXPECT_FALSE(TakePictureFiles::size((root / "checkpoint-9.png").string()));
+    EXPECT_FALSE(TakePictureFiles::size((root / "linked.png").string()));
+    EXPECT_THROW(TakePictureFiles::pngData((root / "linked.png").string()), std::exception);
 }
 
 TEST(TakePictureFiles, ReadableCopiesOfAvifPictures) {
