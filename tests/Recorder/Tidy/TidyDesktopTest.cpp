@@ -20,6 +20,7 @@
 #include <xcb/xcb.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 using namespace PlatformKit;
 using namespace RecordingCore;
@@ -142,10 +143,16 @@ protected:
 class TidyXorgTest : public TidyDesktopTest {
 protected:
     TidyXorgTest() : TidyDesktopTest(xorg()) {}
+    // Xorg takes a configuration file of ours only when it runs as root; elsewhere the
+    // fixture's desktop is an Xvfb one and the mode tests do not run.
+    static bool canRunXorg() { return geteuid() == 0; }
     static RecordingDesktopOptions xorg() {
         RecordingDesktopOptions options;
-        options.xorg = true;
+        options.xorg = canRunXorg();
         return options;
+    }
+    void SetUp() override {
+        if (!canRunXorg()) GTEST_SKIP() << "Xorg with the dummy driver needs root to take our configuration";
     }
     std::uint32_t display() { return system.displays().front().id; }
 };
