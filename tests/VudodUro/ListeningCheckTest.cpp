@@ -147,8 +147,9 @@ TEST(ListeningCheck, VerdictsOpinionsAndGlossaryEvidence) {
         EXPECT_EQ(outcome.record.createdAt, "2025-01-02T03:04:05.678Z");
         EXPECT_EQ(outcome.record.sha, sha);
         EXPECT_EQ(outcome.record.model, "scripted");
-        if (c.listens == 2)
+        if (c.listens == 2) {
             EXPECT_EQ(listener->glossaries, (std::vector<std::string>{ListeningProfile::fernhale().glossary, ""})) << c.name;
+        }
     }
 }
 
