@@ -57,27 +57,9 @@ Task<void> CDPInputEngine::open() {
             {windowX_ + viewport.x, windowY_ + viewport.y, viewport.width, viewport.height}, *cssWidth, *cssHeight};
         validateMetrics(values);
 
-        if (configuration_.focusEmulation()) {
-            co_await checkCancellation();
-            if (beforeMutation_)
-                beforeMutation_();
-            focusSetupAttempted_ = true;
-            JSONObject params;
-            params.set("enabled", JSONValue(true));
-            auto emulating = transport_->command("Emulation.setFocusEmulationEnabled", std::move(params));
-            co_await std::move(emulating);
+        auto settingUp = enablePageSettings(*transport_, true);
+        if (co_await std::move(settingUp))
             focusEmulationAcknowledged_ = true;
-        }
-        if (configuration_.dragMode() == CDPDragMode::html5) {
-            co_await checkCancellation();
-            if (beforeMutation_)
-                beforeMutation_();
-            dragSetupAttempted_ = true;
-            JSONObject params;
-            params.set("enabled", JSONValue(true));
-            auto intercepting = transport_->command("Input.setInterceptDrags", std::move(params));
-            co_await std::move(intercepting);
-        }
 
         co_await checkCancellation();
         if (configuration_.appEvents()) {
@@ -109,19 +91,8 @@ Task<void> CDPInputEngine::open() {
                 if (installedBindings_.size() == 1)
                     appEvents_ = CDPAppEventsState::installed;
             }
-            std::optional<std::string> problem;
-            try {
-                auto describing = CDPBridgeProbe::describe(*transport_);
-                bridge_ = co_await std::move(describing);
-            } catch (const TaskCancelled&) {
-                throw;
-            } catch (const std::exception& error) {
-                if (!transport_->isConnected())
-                    throw;
-                problem = error.what();
-            }
-            if (problem)
-                bridge_ = CDPBridgeDescriptor::absent(false, problem);
+            auto reading = readBridge(*transport_);
+            bridge_ = co_await std::move(reading);
             co_await checkCancellation();
         }
 

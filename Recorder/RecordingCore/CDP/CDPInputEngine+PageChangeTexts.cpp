@@ -2,7 +2,6 @@
 // that end a take's input when a change cannot be followed.
 #include "Recorder/RecordingCore/CDP/CDPInputEngine.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace RecordingCore {
@@ -13,13 +12,7 @@ namespace {
 std::string ratioText(std::optional<double> ratio) {
     if (!ratio || !std::isfinite(*ratio))
         return "unknown";
-    const double rounded = std::round(*ratio * 1000) / 1000;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded);
-    std::string text(buffer, result.ptr);
-    if (text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return text;
+    return decimalText(std::round(*ratio * 1000) / 1000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Recorder/RecordingCore/CDP/CDPInputEngine.h"
 
 #include "PlatformKit/Text/Base64.h"
+#include "Recorder/RecordingCore/CDP/CDPBridgeProbe.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
 #include <cmath>
@@ -253,6 +254,60 @@ Task<CDPJSON> CDPInputEngine::dispatchInput(std::string method, JSONObject param
         throw;
     }
     co_return reply;
+}
+
+Task<bool> CDPInputEngine::enablePageSettings(CDPTransport& on, bool checkingCancellation) {
+    bool focused = false;
+    if (configuration_.focusEmulation()) {
+        if (checkingCancellation)
+            co_await checkCancellation();
+        if (beforeMutation_)
+            beforeMutation_();
+        focusSetupAttempted_ = true;
+        JSONObject params;
+        params.set("enabled", JSONValue(true));
+        auto emulating = on.command("Emulation.setFocusEmulationEnabled", std::move(params));
+        co_await std::move(emulating);
+        focused = true;
+    }
+    if (configuration_.dragMode() == CDPDragMode::html5) {
+        if (checkingCancellation)
+            co_await checkCancellation();
+        if (beforeMutation_)
+            beforeMutation_();
+        dragSetupAttempted_ = true;
+        JSONObject params;
+        params.set("enabled", JSONValue(true));
+        auto intercepting = on.command("Input.setInterceptDrags", std::move(params));
+        co_await std::move(intercepting);
+    }
+    co_return focused;
+}
+
+Task<CDPBridgeDescriptor> CDPInputEngine::readBridge(CDPTransport& on) {
+    std::string problem;
+    try {
+        auto describing = CDPBridgeProbe::describe(on);
+        co_return co_await std::move(describing);
+    } catch (const TaskCancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        if (!on.isConnected())
+            throw;
+        problem = error.what();
+    }
+    co_return CDPBridgeDescriptor::absent(false, problem);
+}
+
+Task<void> CDPInputEngine::sendBestEffort(CDPTransport& transport, std::string method, JSONObject params) {
+    try {
+        auto sent = transport.command(std::move(method), std::move(params));
+        co_await std::move(sent);
+    } catch (const TaskCancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        // Best effort: what the command would undo is reported elsewhere or harmless.
+    }
 }
 
 std::string CDPInputEngine::place(const std::string& address) {

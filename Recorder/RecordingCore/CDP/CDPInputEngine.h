@@ -18,21 +18,24 @@
 #include "Recorder/RecordingCore/CDP/CDPPageChange.h"
 #include "Recorder/RecordingCore/CDP/CDPPageControl.h"
 #include "Recorder/RecordingCore/CDP/CDPPageElements.h"
-#include "Recorder/RecordingCore/CDP/CDPTypedText.h"
-#include "Recorder/RecordingCore/CDP/CDPPointDescription.h"
+#include "Recorder/RecordingCore/CDP/CDPPageScroll.h"
 #include "Recorder/RecordingCore/CDP/CDPPasteField.h"
+#include "Recorder/RecordingCore/CDP/CDPPointDescription.h"
 #include "Recorder/RecordingCore/CDP/CDPSelectField.h"
 #include "Recorder/RecordingCore/CDP/CDPSessionStatus.h"
 #include "Recorder/RecordingCore/CDP/CDPTabConnector.h"
 #include "Recorder/RecordingCore/CDP/CDPTargetList.h"
 #include "Recorder/RecordingCore/CDP/CDPTransport.h"
+#include "Recorder/RecordingCore/CDP/CDPTypedText.h"
 #include "Recorder/RecordingCore/CDP/CDPViewportMapping.h"
+#include "Recorder/RecordingCore/CDP/CDPZoomPreview.h"
 #include "Recorder/RecordingCore/CaretSampling.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
 #include "Recorder/RecordingCore/CursorPath.h"
 #include "Recorder/RecordingCore/ScrollMotion.h"
 #include "Recorder/RecordingCore/JournalEvent.h"
 #include "Recorder/RecordingCore/PageNotices.h"
+#include "Recorder/RecordingCore/RecordingError.h"
 #include "Recorder/RecordingCore/TutorialPacing.h"
 
 #include <cstdint>
@@ -43,6 +46,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace RecordingCore {
@@ -72,6 +76,9 @@ public:
     using PictureDistance = std::function<Task<double>(std::vector<std::uint8_t> png)>;
 
     static constexpr std::int64_t defaultPageLoadTimeoutMilliseconds = 15000;
+    // Closes most messages that end a take's input on a tab change.
+    static constexpr std::string_view stopSentenceText =
+        "Input stops for this take; the footage so far is kept. Stop the take (it can be imported).";
     static constexpr std::size_t maximumScreenshotBytes = 24'000'000;
     // The page script that reads the window's size, zoom, visual viewport, address, ready
     // state and scroll position; the capture target measures the viewport with it too.
@@ -134,9 +141,17 @@ public:
     // clean-up failure. Never fails.
     Task<std::optional<std::string>> releaseOwnedInputs();
 
-    // ---- Tabs (CDPInputEngine+Tabs.cpp) ----
+    // ---- Tabs (CDPInputEngine+Tabs.cpp, the move in CDPInputEngine+TabMove.cpp) ----
+    // Notes the page targets open before the next input.
     Task<void> noteOpenTabs();
+    // Records the page's request for a new tab (the address may be empty).
     void noteNewTab(const std::string& to);
+    // Moves the take onto the new tab the last input opened; none when nothing is pending.
+    Task<std::optional<CDPPageChange>> followNewTab();
+    // Goes back to the tab the take came from, leaving the current tab open or closing it.
+    Task<CDPPageChange> leaveTab(bool close);
+    // After input: when the tab the take is on has gone, moves back to the tab it came from.
+    Task<std::optional<CDPPageChange>> returnFromClosedTab();
 
     // ---- Locating, describing and listing page elements (CDPInputEngine+Locate.cpp) ----
     // The element a query names, as the page reports it; usability is judged by the caller.
@@ -157,6 +172,29 @@ public:
     static std::string locateExpression(const CDPJSON& argument);
     // The argument with the configured target attribute added.
     CDPJSON withAttribute(CDPJSON argument) const;
+
+    // ---- Following page loads after input (CDPInputEngine+PageLoads.cpp) ----
+    // Waits a grace for a change that the last input started, follows a closed or new tab,
+    // waits for a started load and adopts the new document, or notes a stall.
+    Task<std::optional<CDPPageChange>> followPageLoad(std::int64_t graceMilliseconds);
+    // The change followed since the last call, handed over once.
+    std::optional<CDPPageChange> takePageChange() { return std::exchange(followedPageChange_, std::nullopt); }
+    // The stall note since the last call, handed over once.
+    std::optional<std::string> takePageLoadNote() { return std::exchange(pageLoadNote_, std::nullopt); }
+    bool pageLoadPending() const { return pageLoad_.has_value(); }
+    // Drains events, then requires an open, connected engine without a failure.
+    void requireFollowConnection();
+
+    // ---- Page scroll position (CDPInputEngine+PageScroll.cpp) ----
+    Task<std::optional<CDPPageScroll>> pageScroll();
+
+    // ---- Zoom preview (CDPInputEngine+ZoomPreview.cpp) ----
+    // The page at other zooms (1 is 100 %), emulated by the viewport size and device scale,
+    // and put back; needs only a connection to the page.
+    static Task<CDPZoomPreview> zoomPreview(CDPTransport& transport, std::vector<double> zooms, std::string expectedURL,
+                                            std::optional<double> backing, Sleep settle);
+    static Task<CDPJSON> documentMetrics(CDPTransport& transport, std::string expectedURL);
+    static std::vector<double> checkedZooms(std::vector<double> zooms);
 
     // ---- Fixed texts of page changes (CDPInputEngine+PageChangeTexts.cpp) ----
     static std::string pageLoadedDetails(const CDPPageChange& change);
@@ -381,7 +419,46 @@ private:
     void noteCleanupAfterFailure();
     // " (" + the shown address + ")", or nothing for an empty address.
     static std::string place(const std::string& address);
+    // Turns on focus emulation and drag interception as the configuration asks, each after
+    // the mutation check (and a cancellation check when asked); whether focus emulation was
+    // turned on.
+    Task<bool> enablePageSettings(CDPTransport& on, bool checkingCancellation);
+    // The page's bridge; a failed read while the connection holds gives an absent bridge
+    // with the problem.
+    static Task<CDPBridgeDescriptor> readBridge(CDPTransport& on);
+    // Sends a command whose failure changes nothing (cancellation still ends the caller).
+    static Task<void> sendBestEffort(CDPTransport& transport, std::string method, JSONObject params);
+    static std::string stopSentence() { return std::string(stopSentenceText); }
     static std::string openedDuringDragMessage(const std::string& to);
+    Task<CDPTarget> findNewTab(CDPPendingNewTab request, std::int64_t started);
+    Task<void> waitUntilClosed(std::string targetID, std::string address, std::int64_t started);
+    // The tab move: a new connection to the target, its page settled, checked and set up
+    // like the bound page, the old tab retired, then the engine switched over in one step.
+    Task<CDPPageChange> move(CDPTarget target, std::string from, std::optional<std::string> awaited,
+                             CDPTabChange kind, std::int64_t started);
+    void requireNewPage(CDPTransport& transport, std::vector<CDPEvent>& events, const std::string& address);
+    Task<bool> shows(CDPTransport& transport, std::vector<CDPEvent>& events, std::string address,
+                     CDPTransport* ratherThan);
+    static Task<std::optional<double>> windowID(CDPTransport& on);
+    static Task<std::vector<std::uint8_t>> picture(CDPTransport& of);
+    static std::vector<CDPEvent> eventsAfter(const std::string& loader, const std::string& frameID,
+                                             const std::vector<CDPEvent>& events);
+    static std::string newWindowMessage(const std::string& to);
+    static std::string notShownMessage(const std::string& to);
+    // Adopts the pending load's document: the same main frame with the announced loader,
+    // the take's pixel ratio and viewport, the page settings again. Sets failure when it cannot.
+    Task<CDPPageChange> adoptPageLoad(bool loaded, std::int64_t started);
+    // The followed-connection test of requireFollowConnection without its event drain.
+    void requireFollowState() const;
+    // Whether a metrics object shows the take's viewport (size, no pinch zoom, no offset);
+    // a missing scale counts as 1 and missing offsets as 0.
+    bool fillsViewport(const CDPJSON& metrics) const;
+    // Sets failure to the page's viewport message for the address and returns it as the error.
+    RecordingError viewportChanged(const std::string& address);
+    // Folds a change into followedPageChange and journals it.
+    void recordPageChange(const CDPPageChange& change);
+    // The still-loading note, naming the page-load limit in whole seconds.
+    std::string stillLoadingNote(const std::string& subject) const;
 
     // Fields, in the order of the engine's record.
     const CDPConfiguration configuration_;

@@ -3,6 +3,8 @@
 #include "Recorder/RecordingCore/RecorderText.h"
 #include "Recorder/RecordingCore/RecordingError.h"
 
+#include <charconv>
+
 namespace RecordingCore {
 
 std::string shownAddress(std::string_view address) {
@@ -11,6 +13,15 @@ std::string shownAddress(std::string_view address) {
     if (prefix.size() == address.size() && characterCount(prefix) <= maximumShownAddressCharacters)
         return prefix;
     return characterPrefix(prefix, maximumShownAddressCharacters) + "\u2026";
+}
+
+std::string decimalText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".en") == std::string::npos)
+        text += ".0";
+    return text;
 }
 
 std::string_view toString(CDPTabChange change) {

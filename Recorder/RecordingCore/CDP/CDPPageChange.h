@@ -21,6 +21,10 @@ inline constexpr std::size_t maximumShownAddressCharacters = 2048;
 // "…" when it is longer.
 std::string shownAddress(std::string_view address);
 
+// A number in its shortest decimal form that reads back to the same value, with at least
+// one digit after the point ("2.0", "1.25").
+std::string decimalText(double value);
+
 // A main-frame navigation to a new document that the take has not adopted yet.
 struct CDPPendingPageLoad {
     std::string from;

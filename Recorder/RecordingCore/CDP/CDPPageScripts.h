@@ -51,6 +51,10 @@ extern const std::string_view pageGuardStop;
 // lists elements of the page (q is a DOM target query, {at: {x, y}} or {targets: {prefix}}).
 extern const std::string_view locate;
 
+// {width, height, devicePixelRatio, clientWidth, scrollWidth, scrollHeight, url} of the
+// page, for the zoom preview.
+extern const std::string_view documentMetrics;
+
 // The expression that calls a page function text with one JSON literal argument (or none).
 std::string call(std::string_view function, std::string_view literal = {});
 

@@ -87,7 +87,7 @@ public:
 
     // An engine on a page target with the page's whole viewport at the window's top-left
     // corner, one point per CSS pixel; not yet opened.
-    Task<std::unique_ptr<CDPInputEngine>> engine(const CDPTarget& target, std::vector<JournalEvent>& journal,
+    Task<std::unique_ptr<CDPInputEngine>> engine(CDPTarget target, std::vector<JournalEvent>& journal,
                                                  bool followNewTabs = false, bool appEvents = false,
                                                  CDPDragMode dragMode = CDPDragMode::pointer) const {
         const auto on = co_await asio::this_coro::executor;
