@@ -119,7 +119,8 @@ Result run(const std::filesystem::path& tool, const std::vector<std::string>& ar
             terminated = Clock::now();
         }
     };
-    while (outOpen || errOpen) {
+    // Asks the tool to end on a stop request or at its time, and kills it after the grace.
+    const auto watchTime = [&] {
         const auto now = Clock::now();
         if (stop.stop_requested()) {
             cancelled = true;
@@ -129,6 +130,9 @@ Result run(const std::filesystem::path& tool, const std::vector<std::string>& ar
             terminate();
         if (terminated && now >= *terminated + graceAfterTerminate)
             ::kill(-child, SIGKILL);
+    };
+    while (outOpen || errOpen) {
+        watchTime();
         pollfd watch[2] = {{outOpen ? out.read : -1, POLLIN, 0}, {errOpen ? err.read : -1, POLLIN, 0}};
         const int ready = ::poll(watch, 2, 100);
         if (ready < 0 && errno != EINTR)
@@ -154,15 +158,7 @@ Result run(const std::filesystem::path& tool, const std::vector<std::string>& ar
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child || (done < 0 && errno != EINTR))
             break;
-        const auto now = Clock::now();
-        if (stop.stop_requested()) {
-            cancelled = true;
-            terminate();
-        }
-        if (now >= deadline)
-            terminate();
-        if (terminated && now >= *terminated + graceAfterTerminate)
-            ::kill(-child, SIGKILL);
+        watchTime();
         ::usleep(10'000);
     }
     if (cancelled)

@@ -4,6 +4,7 @@
 #include "VudodUro/JSON/JSONParser.h"
 #include "VudodUro/JSON/JSONWriter.h"
 #include "VudodUro/Listening/ListeningComparison.h"
+#include "VudodUro/Listening/ListeningGlossary.h"
 #include "VudodUro/Listening/SpeechTranscriber.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,32 @@ TEST(SpeechTranscriber, DefaultsAndGlossaryHandOver) {
     EXPECT_TRUE(listener.firstListenTakesGlossary());
     EXPECT_FALSE(listener.paysPerListen());
     EXPECT_EQ(listener.secondListen(samples, {}), std::nullopt);
+}
+
+TEST(ListeningGlossary, TitleAndCapitalisedRuns) {
+    const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> cases = {
+        {"Getting started: Editing layers", {}, "Getting started"},
+        {"One two three four five six — more", {}, ""},
+        {"Layers – the basics", {"Open the Brush Settings panel, then pick Soft Edge."}, "Layers, Brush Settings, Soft Edge"},
+        {"", {"Click Save."}, "Save"},
+        {"", {"Click Save New Project Template File."}, ""},
+        {"", {"Click Save as New Project Template File."}, "Save, New Project Template File"},
+        {"", {"“Figures” shows the chart. Then Export."}, "Figures, Export"},
+        {"", {"Open Anna's folder", "Open Anna’s folder and ANNA too"}, "Anna"},
+        {"", {"Ask Bob, then I go; (Paris) Texas is far"}, "Bob, Paris Texas"},
+        {"", {}, ""},
+    };
+    for (const auto& [title, texts, glossary] : cases)
+        EXPECT_EQ(ListeningGlossary::derive(title, texts), glossary) << title;
+
+    // Texts after the one that reached forty terms are not read.
+    std::string many;
+    for (int i = 0; i < 45; ++i)
+        many += "Use Term" + std::to_string(i) + ". ";
+    const auto derived = ListeningGlossary::derive("", {many, "Open Later."});
+    EXPECT_EQ(std::count(derived.begin(), derived.end(), ','), 39);
+    EXPECT_EQ(derived.find("Later"), std::string::npos);
+    EXPECT_TRUE(derived.ends_with("Term39"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // exact command line and environment, the transcript from its text file or its standard
 // output, a tool past its time-out, invalid UTF-8, missing tool or model, and no work
 // folder left behind.
+#include "VudodUro/Cancellation.h"
 #include "VudodUro/Listening/ChildProcess.h"
 #include "VudodUro/Listening/WhisperCppTranscriber.h"
 #include "VudodUro/VudodUroError.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace VudodUro {
 namespace {
@@ -126,6 +129,14 @@ TEST(ChildProcess, StartFailureAndLargeOutput) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.standardOutput.size(), 300'000u);
     EXPECT_EQ(result.standardError, "oops\n");
+
+    // A stop request ends the tool and what it started, and the run with it.
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.request_stop();
+    });
+    EXPECT_THROW(ChildProcess::run("/bin/sh", {"-c", "sleep 30 & wait"}, 60, stop.get_token()), CancellationError);
 }
 
 } // namespace
