@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -165,14 +166,19 @@ bool drawMenu(cairo_t* cr, const PixelPicture& source, const CursorPlayback& pla
 
 } // namespace
 
-void composeFrame(const PixelPicture& source, const CursorPlayback& playback, std::int64_t t,
-                  const PixelPicture& clickRing, MenuStageCache& stages, double menuScale,
-                  const std::map<CursorShape, CursorArtwork::Glyph>& glyphs, PixelPicture& target) {
-    copyPicture(source, target);
+namespace {
+
+// The rings, pointer and menu of time t drawn over a target that shows the frame's area
+// from (originX, originY); `source` is the whole master picture while a menu shows.
+void drawOver(PixelPicture& target, int originX, int originY, const PixelPicture& source,
+              const CursorPlayback& playback, std::int64_t t, const PixelPicture& clickRing,
+              MenuStageCache& stages, double menuScale,
+              const std::map<CursorShape, CursorArtwork::Glyph>& glyphs, int width, int height) {
     CairoCanvas canvas(target);
     if (!canvas.ok())
         return;
     cairo_t* cr = canvas.context();
+    cairo_translate(cr, -originX, -originY);
     const CursorTrackDocument& document = playback.document();
 
     for (const CursorClick& click : playback.clicks(t, clickLookBack)) {
@@ -182,13 +188,101 @@ void composeFrame(const PixelPicture& source, const CursorPlayback& playback, st
     }
 
     const auto show = playback.menu(t);
-    if (!show || !drawMenu(cr, source, playback, *show, t, clickRing, stages, menuScale, glyphs, target.width,
-                           target.height)) {
+    if (!show || !drawMenu(cr, source, playback, *show, t, clickRing, stages, menuScale, glyphs, width, height)) {
         if (const auto pose = playback.pose(t))
             if (const auto glyph = glyphs.find(pose->shape); glyph != glyphs.end())
                 pointer(cr, glyph->second, pose->point);
     }
     canvas.flush();
+}
+
+} // namespace
+
+void composeFrame(const PixelPicture& source, const CursorPlayback& playback, std::int64_t t,
+                  const PixelPicture& clickRing, MenuStageCache& stages, double menuScale,
+                  const std::map<CursorShape, CursorArtwork::Glyph>& glyphs, PixelPicture& target) {
+    copyPicture(source, target);
+    drawOver(target, 0, 0, source, playback, t, clickRing, stages, menuScale, glyphs, target.width,
+             target.height);
+}
+
+std::optional<std::vector<PictureArea>> drawnAreas(const CursorPlayback& playback, std::int64_t t,
+                                                   const std::map<CursorShape, CursorArtwork::Glyph>& glyphs,
+                                                   int width, int height, int alignX, int alignY) {
+    // A menu's veil darkens the whole frame.
+    if (playback.menu(t))
+        return std::nullopt;
+    struct Box {
+        double left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    const double size = playback.document().cursorSize;
+    for (const CursorClick& click : playback.clicks(t, clickLookBack)) {
+        const double age = static_cast<double>(t - click.timeNanoseconds) / static_cast<double>(clickLookBack);
+        const double radius = size * (age * 1.2 + 0.65) / 2;
+        boxes.push_back({click.point.x - radius, click.point.y - radius, click.point.x + radius,
+                         click.point.y + radius});
+    }
+    if (const auto pose = playback.pose(t))
+        if (const auto glyph = glyphs.find(pose->shape); glyph != glyphs.end()) {
+            const double left = pose->point.x - glyph->second.hotX;
+            const double top = pose->point.y - glyph->second.hotY;
+            boxes.push_back({left, top, left + glyph->second.width, top + glyph->second.height});
+        }
+    std::vector<PictureArea> areas;
+    for (const Box& box : boxes) {
+        // Widened by the reach of the picture filter, out to whole colour blocks, inside
+        // the frame.
+        constexpr double reach = 3;
+        const double limit = 1e6;
+        const auto floorTo = [](double v, int step) {
+            return static_cast<int>(std::floor(v / step)) * step;
+        };
+        const auto ceilTo = [](double v, int step) {
+            return static_cast<int>(std::ceil(v / step)) * step;
+        };
+        if (!(std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+              std::isfinite(box.bottom)))
+            continue;
+        const int left = std::max(0, floorTo(std::clamp(box.left - reach, -limit, limit), alignX));
+        const int top = std::max(0, floorTo(std::clamp(box.top - reach, -limit, limit), alignY));
+        const int right = std::min(width, ceilTo(std::clamp(box.right + reach, -limit, limit), alignX));
+        const int bottom = std::min(height, ceilTo(std::clamp(box.bottom + reach, -limit, limit), alignY));
+        if (right > left && bottom > top)
+            areas.push_back({left, top, right - left, bottom - top});
+    }
+    // Overlapping areas become one, so that no pixel is drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < areas.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < areas.size() && !merged; ++j) {
+                PictureArea& a = areas[i];
+                const PictureArea& b = areas[j];
+                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height) {
+                    const int right = std::max(a.x + a.width, b.x + b.width);
+                    const int bottom = std::max(a.y + a.height, b.y + b.height);
+                    a.x = std::min(a.x, b.x);
+                    a.y = std::min(a.y, b.y);
+                    a.width = right - a.x;
+                    a.height = bottom - a.y;
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
+    }
+    return areas;
+}
+
+void composeAreas(MovieFrameReader& reader, const DecodedPicture& source, const std::vector<PictureArea>& areas,
+                  const CursorPlayback& playback, std::int64_t t, const PixelPicture& clickRing,
+                  MenuStageCache& stages, double menuScale,
+                  const std::map<CursorShape, CursorArtwork::Glyph>& glyphs, int width, int height,
+                  std::vector<PicturePatch>& patches) {
+    for (const PictureArea& area : areas) {
+        PixelPicture pixels = reader.pixels(source, area);
+        drawOver(pixels, area.x, area.y, pixels, playback, t, clickRing, stages, menuScale, glyphs, width, height);
+        patches.push_back({area.x, area.y, std::move(pixels)});
+    }
 }
 
 void dropClosedStages(MenuStageCache& stages, const CursorPlayback& playback, std::int64_t t) {
@@ -208,11 +302,11 @@ std::string dimension(std::int64_t width, std::int64_t height) {
 // The next master frame, which must have a picture of the master's size and come after
 // the one before.
 std::optional<MovieFrame> decodeNext(MovieFrameReader& reader, std::int64_t& lastTime, std::int64_t width,
-                                     std::int64_t height) {
-    auto frame = reader.next();
+                                     std::int64_t height, bool passThrough) {
+    auto frame = reader.next(!passThrough, passThrough);
     if (!frame)
         return std::nullopt;
-    if (!frame->pts || *frame->pts <= lastTime || frame->picture.empty())
+    if (!frame->pts || *frame->pts <= lastTime || (passThrough ? !frame->decoded : frame->picture.empty()))
         throw RecordingError::io("Master contains an invalid or out-of-order video frame.");
     // Drawn into a movie of the first size, a frame of another size would lose its edges
     // or gain black ones.
@@ -307,34 +401,66 @@ std::filesystem::path render(const std::filesystem::path& directory,
     const PixelPicture clickRing = CursorArtwork::clickRing();
     MenuStageCache stages;
     std::int64_t lastTime = -1;
-    std::optional<MovieFrame> pending = decodeNext(master, lastTime, width, height);
+    std::optional<MovieFrame> pending = decodeNext(master, lastTime, width, height, true);
+    // A master in the movie's own pixel format and colours is passed through: only the
+    // areas the drawing covers are converted, drawn and converted back, and every other
+    // pixel is encoded as decoded. Any other master is converted whole.
+    const bool passThrough = pending && writer.takesAsItIs(*pending->decoded);
+    if (pending && !passThrough) {
+        pending->picture = master.pixels(*pending->decoded);
+        pending->decoded.reset();
+    }
+    const auto [alignX, alignY] =
+        passThrough ? MovieFrameReader::areaAlignment(*pending->decoded) : std::pair<int, int>(1, 1);
     const PointerburnSchedule schedule(fps, document.durationNanoseconds);
     checkCancellation(stop);
 
     const double menuScale = std::max(static_cast<double>(height) / 810, 0.25);
-    PixelPicture current;
+    const int frameWidth = static_cast<int>(width);
+    const int frameHeight = static_cast<int>(height);
+    std::optional<MovieFrame> current;
     std::vector<std::uint8_t> finalSignature;
     std::int64_t t = 0;
     while (true) {
         // The latest master frame presented at or before t, held until a newer one is due.
         while (pending && *pending->pts <= t) {
-            if (!current.empty())
-                master.recycle(std::move(current));
-            current = std::move(pending->picture);
-            pending = decodeNext(master, lastTime, width, height);
+            if (current && !current->picture.empty())
+                master.recycle(std::move(current->picture));
+            current = std::move(pending);
+            pending = decodeNext(master, lastTime, width, height, passThrough);
         }
-        const PixelPicture* picture = !current.empty() ? &current : pending ? &pending->picture : nullptr;
-        if (!picture)
+        const MovieFrame* shown = current ? &*current : pending ? &*pending : nullptr;
+        if (!shown)
             throw RecordingError::io("No decoded frame at the required time.");
-        // Drawn into a picture the writer is done with, then handed to its thread to be
-        // encoded while the next one is drawn.
-        PixelPicture frame = writer.picture();
-        composeFrame(*picture, playback, t, clickRing, stages, menuScale, glyphs, frame);
-        dropClosedStages(stages, playback, t);
         const auto next = schedule.next(t, pending ? pending->pts : std::nullopt);
-        if (!next)
-            finalSignature = finalFrameSignature(frame);
-        writer.append(std::move(frame), t);
+        if (passThrough) {
+            // Drawn over the areas it covers, or whole while a menu shows; the final frame
+            // is also drawn whole for its signature.
+            const auto areas = drawnAreas(playback, t, glyphs, frameWidth, frameHeight, alignX, alignY);
+            std::vector<PicturePatch> patches;
+            if (areas)
+                composeAreas(master, *shown->decoded, *areas, playback, t, clickRing, stages, menuScale, glyphs,
+                             frameWidth, frameHeight, patches);
+            if (!areas || !next) {
+                PixelPicture frame = writer.picture();
+                composeFrame(master.pixels(*shown->decoded), playback, t, clickRing, stages, menuScale, glyphs,
+                             frame);
+                if (!next)
+                    finalSignature = finalFrameSignature(frame);
+                if (!areas)
+                    patches.push_back({0, 0, std::move(frame)});
+            }
+            writer.append(shown->decoded, std::move(patches), t);
+        } else {
+            // Drawn whole into a picture the writer is done with, then handed to its thread
+            // to be encoded while the next one is drawn.
+            PixelPicture frame = writer.picture();
+            composeFrame(shown->picture, playback, t, clickRing, stages, menuScale, glyphs, frame);
+            if (!next)
+                finalSignature = finalFrameSignature(frame);
+            writer.append(std::move(frame), t);
+        }
+        dropClosedStages(stages, playback, t);
         if (!next)
             break;
         t = *next;

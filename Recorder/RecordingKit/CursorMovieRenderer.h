@@ -9,6 +9,7 @@
 #include "Recorder/RecordingCore/CursorPlayback.h"
 #include "Recorder/RecordingKit/CursorArtwork.h"
 #include "PlatformKit/Pictures/PixelPicture.h"
+#include "Recorder/RecordingKit/MovieFrames.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -60,5 +61,20 @@ void composeFrame(const PixelPicture& source, const RecordingCore::CursorPlaybac
                   const PixelPicture& clickRing, MenuStageCache& stages, double menuScale,
                   const std::map<RecordingCore::CursorShape, CursorArtwork::Glyph>& glyphs,
                   PixelPicture& target);
+
+// The areas of a W × H frame that the rings and pointer of time t cover, widened to whole
+// blocks of alignX × alignY pixels and merged where they overlap; none when the whole
+// frame is drawn over (a menu shows). Pixels outside them stay as the master's.
+std::optional<std::vector<PictureArea>> drawnAreas(const RecordingCore::CursorPlayback& playback, std::int64_t t,
+                                                   const std::map<RecordingCore::CursorShape, CursorArtwork::Glyph>& glyphs,
+                                                   int width, int height, int alignX, int alignY);
+
+// The rings and pointer of time t drawn over the areas of a decoded master picture, as
+// patches for the movie writer.
+void composeAreas(MovieFrameReader& reader, const DecodedPicture& source, const std::vector<PictureArea>& areas,
+                  const RecordingCore::CursorPlayback& playback, std::int64_t t, const PixelPicture& clickRing,
+                  MenuStageCache& stages, double menuScale,
+                  const std::map<RecordingCore::CursorShape, CursorArtwork::Glyph>& glyphs, int width, int height,
+                  std::vector<PicturePatch>& patches);
 
 } // namespace RecordingKit::CursorMovieRenderer

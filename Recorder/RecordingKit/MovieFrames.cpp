@@ -19,7 +19,9 @@ extern "C" {
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <optional>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +103,8 @@ int conversionThreads() {
 
 // A converter of whole pictures from one pixel format to another at the same size, whose
 // work is split into slices on several threads. None when the formats cannot be converted.
-ScalePointer newConverter(int width, int height, AVPixelFormat from, AVPixelFormat to) {
+ScalePointer newConverter(int width, int height, AVPixelFormat from, AVPixelFormat to,
+                          int threads = conversionThreads()) {
     ScalePointer context(sws_alloc_context());
     if (!context)
         return nullptr;
@@ -110,28 +113,96 @@ ScalePointer newConverter(int width, int height, AVPixelFormat from, AVPixelForm
         av_opt_set_int(c, "src_format", from, 0) < 0 || av_opt_set_int(c, "dstw", width, 0) < 0 ||
         av_opt_set_int(c, "dsth", height, 0) < 0 || av_opt_set_int(c, "dst_format", to, 0) < 0 ||
         av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
-        av_opt_set_int(c, "threads", conversionThreads(), 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
+        av_opt_set_int(c, "threads", threads, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0)
         return nullptr;
     return context;
 }
 
-// A frame that shows a picture's bytes without copying or owning them; the picture must
-// outlive it.
-FramePointer frameOver(const PixelPicture& picture) {
+// A frame that shows planes of pixels without copying or owning them; they must outlive it.
+FramePointer frameOver(AVPixelFormat format, int width, int height, std::uint8_t* const data[4],
+                       const int linesize[4]) {
     FramePointer frame = newFrame();
-    frame->format = AV_PIX_FMT_BGRA;
-    frame->width = picture.width;
-    frame->height = picture.height;
-    auto* bytes = const_cast<std::uint8_t*>(picture.bytes.data());
-    frame->buf[0] = av_buffer_create(bytes, picture.bytes.size(), [](void*, std::uint8_t*) {}, nullptr, 0);
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    // A buffer that frees nothing, so that the converter takes the planes as given.
+    frame->buf[0] = av_buffer_create(data[0], 1, [](void*, std::uint8_t*) {}, nullptr, 0);
     if (!frame->buf[0])
         throw RecordingError::io("Out of memory for a movie frame.");
-    frame->data[0] = bytes;
-    frame->linesize[0] = static_cast<int>(picture.stride);
+    for (int i = 0; i < 4; ++i) {
+        frame->data[i] = data[i];
+        frame->linesize[i] = linesize[i];
+    }
     return frame;
 }
 
+FramePointer frameOver(const PixelPicture& picture) {
+    std::uint8_t* data[4] = {const_cast<std::uint8_t*>(picture.bytes.data())};
+    const int linesize[4] = {static_cast<int>(picture.stride)};
+    return frameOver(AV_PIX_FMT_BGRA, picture.width, picture.height, data, linesize);
+}
+
+// Whether areas of pictures of the format can be shown in place: planar, no hardware
+// surface, whole bytes per sample.
+bool hasPlanarAreas(int format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+           !(descriptor->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_PAL)) &&
+           descriptor->comp[0].step >= 1;
+}
+
+// A frame that shows an area of a planar picture in place; the area must be aligned to
+// the format's colour blocks.
+FramePointer areaOf(const AVFrame& picture, const PictureArea& area) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.format));
+    std::uint8_t* data[4] = {};
+    int linesize[4] = {};
+    for (int i = 0; i < 4 && picture.data[i]; ++i) {
+        const bool colour = i == 1 || i == 2;
+        const int shiftX = colour ? descriptor->log2_chroma_w : 0;
+        const int shiftY = colour ? descriptor->log2_chroma_h : 0;
+        data[i] = picture.data[i] + static_cast<std::ptrdiff_t>(area.y >> shiftY) * picture.linesize[i] +
+                  static_cast<std::ptrdiff_t>(area.x >> shiftX) * descriptor->comp[0].step;
+        linesize[i] = picture.linesize[i];
+    }
+    return frameOver(static_cast<AVPixelFormat>(picture.format), area.width, area.height, data, linesize);
+}
+
+// The colour matrix a decoded picture's pixels are to be read with.
+int colourSpaceOf(const AVFrame& frame) {
+    return frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame.colorspace;
+}
+
+// Converters of areas, kept by size and formats: the pointer's area often keeps its size
+// from frame to frame. Small areas are converted on one thread, large ones in slices.
+struct AreaConverters {
+    std::map<std::tuple<int, int, int, int, int, int>, ScalePointer> made;
+
+    // A converter for the colour matrix and range, which `details` sets; none when the
+    // formats cannot be converted.
+    template <typename Details>
+    SwsContext* get(int width, int height, AVPixelFormat from, AVPixelFormat to, int space, int range,
+                    Details&& details) {
+        const auto key =
+            std::make_tuple(width, height, static_cast<int>(from), static_cast<int>(to), space, range);
+        if (const auto found = made.find(key); found != made.end())
+            return found->second.get();
+        if (made.size() >= 16)
+            made.clear();
+        const bool large = static_cast<double>(width) * height >= 512.0 * 512;
+        ScalePointer converter = newConverter(width, height, from, to, large ? conversionThreads() : 1);
+        if (!converter)
+            return nullptr;
+        details(converter.get());
+        return made.emplace(key, std::move(converter)).first->second.get();
+    }
+};
+
 } // namespace
+
+struct DecodedPicture {
+    FramePointer frame;
+};
 
 // MARK: reading
 
@@ -160,8 +231,10 @@ struct MovieFrameReader::State {
         throw RecordingError::io("The movie " + name + " could not be decoded: " + errorText(error) + ".");
     }
 
+    AreaConverters areas;
+
     PixelPicture picture(const AVFrame& decoded) {
-        const int space = decoded.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : decoded.colorspace;
+        const int space = colourSpaceOf(decoded);
         const int range = decoded.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
         if (!scale || scaleWidth != decoded.width || scaleHeight != decoded.height ||
             scaleFormat != decoded.format || scaleSpace != space || scaleRange != range) {
@@ -273,7 +346,7 @@ MovieFrameReader::DecoderStart MovieFrameReader::startDecoding() {
     return DecoderStart::started;
 }
 
-std::optional<MovieFrame> MovieFrameReader::next(bool withPicture) {
+std::optional<MovieFrame> MovieFrameReader::next(bool withPicture, bool withDecoded) {
     State& s = *state_;
     while (!s.finished) {
         const int received = avcodec_receive_frame(s.decoder.get(), s.frame.get());
@@ -290,6 +363,13 @@ std::optional<MovieFrame> MovieFrameReader::next(bool withPicture) {
             if (s.last->width > 0 && s.last->height > 0 && s.last->data[0]) {
                 result.width = s.last->width;
                 result.height = s.last->height;
+                if (withDecoded) {
+                    auto decoded = std::make_shared<DecodedPicture>();
+                    decoded->frame = newFrame();
+                    if (const int referenced = av_frame_ref(decoded->frame.get(), s.last.get()); referenced < 0)
+                        s.fail(referenced);
+                    result.decoded = std::move(decoded);
+                }
                 if (withPicture)
                     result.picture = s.picture(*s.last);
             }
@@ -334,6 +414,53 @@ PixelPicture MovieFrameReader::lastPicture() {
     if (!s.last || s.last->width < 1 || s.last->height < 1 || !s.last->data[0])
         return {};
     return s.picture(*s.last);
+}
+
+std::pair<int, int> MovieFrameReader::areaAlignment(const DecodedPicture& picture) {
+    const AVPixFmtDescriptor* descriptor =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture.frame->format));
+    if (!descriptor)
+        return {1, 1};
+    return {1 << descriptor->log2_chroma_w, 1 << descriptor->log2_chroma_h};
+}
+
+PixelPicture MovieFrameReader::pixels(const DecodedPicture& picture) {
+    return state_->picture(*picture.frame);
+}
+
+PixelPicture MovieFrameReader::pixels(const DecodedPicture& picture, const PictureArea& area) {
+    State& s = *state_;
+    const AVFrame& frame = *picture.frame;
+    if (area.x < 0 || area.y < 0 || area.width < 1 || area.height < 1 || area.x > frame.width - area.width ||
+        area.y > frame.height - area.height)
+        throw RecordingError::io("The area lies outside the picture.");
+    if (area.x == 0 && area.y == 0 && area.width == frame.width && area.height == frame.height)
+        return s.picture(frame);
+    if (!hasPlanarAreas(frame.format)) {
+        // Converted whole, then cut.
+        const PixelPicture whole = s.picture(frame);
+        PixelPicture part(area.width, area.height);
+        for (int y = 0; y < area.height; ++y)
+            std::memcpy(part.row(y), whole.row(area.y + y) + static_cast<std::ptrdiff_t>(area.x) * 4,
+                        static_cast<std::size_t>(area.width) * 4);
+        return part;
+    }
+    const int space = colourSpaceOf(frame);
+    const int range = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    SwsContext* converter = s.areas.get(area.width, area.height, static_cast<AVPixelFormat>(frame.format),
+                                        AV_PIX_FMT_BGRA, space, range, [&](SwsContext* c) {
+                                            sws_setColorspaceDetails(c, sws_getCoefficients(space), range,
+                                                                     sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                                                     1 << 16, 1 << 16);
+                                        });
+    if (!converter)
+        throw RecordingError::io("The movie " + s.name + " has frames in a pixel format that cannot be converted.");
+    PixelPicture part(area.width, area.height);
+    const FramePointer source = areaOf(frame, area);
+    const FramePointer target = frameOver(part);
+    if (const int result = sws_scale_frame(converter, target.get(), source.get()); result < 0)
+        s.fail(result);
+    return part;
 }
 
 // MARK: writing
@@ -482,7 +609,11 @@ struct MovieFrameWriter::State {
     struct Job {
         PixelPicture picture;
         std::int64_t pts = 0;
+        // Or a decoded picture encoded as it is under its patches.
+        std::shared_ptr<const DecodedPicture> decoded;
+        std::vector<PicturePatch> patches;
     };
+    AreaConverters areas;
     std::thread worker;
     std::mutex lock;
     std::condition_variable changed;
@@ -507,7 +638,10 @@ struct MovieFrameWriter::State {
             }
             changed.notify_all();
             try {
-                encode(job.picture, job.pts);
+                if (job.decoded)
+                    encode(*job.decoded->frame, job.patches, job.pts);
+                else
+                    encode(job.picture, job.pts);
             } catch (...) {
                 const std::lock_guard guard(lock);
                 failure = std::current_exception();
@@ -515,10 +649,92 @@ struct MovieFrameWriter::State {
                 changed.notify_all();
                 return;
             }
+            job.decoded.reset();
             const std::lock_guard guard(lock);
-            if (done.size() < queueLength + 1)
+            // A whole-size picture is drawn into again.
+            for (PicturePatch& patch : job.patches)
+                if (patch.picture.width == encoder->width && patch.picture.height == encoder->height)
+                    job.picture = std::move(patch.picture);
+            if (!job.picture.empty() && done.size() < queueLength + 1)
                 done.push_back(std::move(job.picture));
         }
+    }
+
+    // Queues a picture for the thread, waiting while the queue is full.
+    void enqueue(Job&& job) {
+        State& s = *this;
+        const std::int64_t pts = job.pts;
+        if (!s.headerWritten || s.finished || !s.worker.joinable())
+            throw RecordingError::io("The movie is not being written.");
+        if (pts <= s.lastPTS)
+            throw RecordingError::io("Movie frames must have increasing presentation times.");
+        std::unique_lock guard(s.lock);
+        s.changed.wait(guard, [&] { return s.queue.size() < State::queueLength || s.failure; });
+        if (s.failure) {
+            guard.unlock();
+            s.close();
+            throw RecordingError::io("The movie is not being written.");
+        }
+        s.queue.push_back(std::move(job));
+        s.lastPTS = pts;
+        guard.unlock();
+        s.changed.notify_all();
+    }
+
+    // Whether the encoder takes a decoded picture as it is: the same size and planes, the
+    // colour matrix and range the pictures are converted with.
+    bool takes(const AVFrame& picture) const {
+        if (!encoder || picture.width != encoder->width || picture.height != encoder->height ||
+            picture.format != encoder->pix_fmt || !hasPlanarAreas(picture.format) || !settings.compression)
+            return false;
+        if (picture.color_range == AVCOL_RANGE_JPEG)
+            return false;
+        if (settings.bt709sRGBTags)
+            return picture.colorspace == AVCOL_SPC_BT709;
+        return colourSpaceOf(picture) == SWS_CS_DEFAULT || picture.colorspace == AVCOL_SPC_SMPTE170M ||
+               picture.colorspace == AVCOL_SPC_BT470BG;
+    }
+
+    // Encodes a decoded picture with patches laid over it; without patches the decoded
+    // picture itself is sent.
+    void encode(const AVFrame& decoded, const std::vector<PicturePatch>& patches, std::int64_t pts) {
+        FramePointer reference;
+        AVFrame* input = frame.get();
+        if (patches.empty()) {
+            reference = newFrame();
+            if (const int referenced = av_frame_ref(reference.get(), &decoded); referenced < 0)
+                fail("Cannot encode the movie frame", referenced);
+            // The master's frame types and side data say nothing about this movie.
+            while (reference->nb_side_data > 0)
+                av_frame_remove_side_data(reference.get(), reference->side_data[0]->type);
+            input = reference.get();
+        } else {
+            if (const int writable = av_frame_make_writable(frame.get()); writable < 0)
+                fail("Cannot encode the movie frame", writable);
+            if (const int copied = av_frame_copy(frame.get(), &decoded); copied < 0)
+                fail("Cannot encode the movie frame", copied);
+            for (const PicturePatch& patch : patches) {
+                const PictureArea area{patch.x, patch.y, patch.picture.width, patch.picture.height};
+                SwsContext* converter = areas.get(
+                    area.width, area.height, AV_PIX_FMT_BGRA, encoder->pix_fmt, 0, 0, [&](SwsContext* c) {
+                        const int* coefficients =
+                            sws_getCoefficients(settings.bt709sRGBTags ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+                        sws_setColorspaceDetails(c, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+                    });
+                if (!converter)
+                    throw RecordingError::io("Cannot encode the movie frame: its pixels cannot be converted.");
+                const FramePointer source = frameOver(patch.picture);
+                const FramePointer target = areaOf(*frame, area);
+                if (const int converted = sws_scale_frame(converter, target.get(), source.get()); converted < 0)
+                    fail("Cannot encode the movie frame", converted);
+            }
+        }
+        input->pts = pts;
+        input->pict_type = AV_PICTURE_TYPE_NONE;
+        input->key_frame = 0;
+        if (const int sent = avcodec_send_frame(encoder.get(), input); sent < 0)
+            fail("Cannot encode the movie frame", sent);
+        drain();
     }
 
     void encode(const PixelPicture& picture, std::int64_t pts) {
@@ -877,26 +1093,34 @@ void MovieFrameWriter::append(const PixelPicture& picture, std::int64_t pts) {
     append(std::move(copy), pts);
 }
 
+bool MovieFrameWriter::takesAsItIs(const DecodedPicture& picture) const {
+    return state_->takes(*picture.frame);
+}
+
+void MovieFrameWriter::append(std::shared_ptr<const DecodedPicture> picture, std::vector<PicturePatch> patches,
+                              std::int64_t pts) {
+    State& s = *state_;
+    if (!picture || !s.takes(*picture->frame))
+        throw RecordingError::io("A frame of another size or format than the movie's cannot be encoded.");
+    const auto [alignX, alignY] = MovieFrameReader::areaAlignment(*picture);
+    for (const PicturePatch& patch : patches) {
+        const PixelPicture& p = patch.picture;
+        if (p.empty() || patch.x < 0 || patch.y < 0 || patch.x > s.encoder->width - p.width ||
+            patch.y > s.encoder->height - p.height || patch.x % alignX != 0 || patch.y % alignY != 0 ||
+            (p.width % alignX != 0 && patch.x + p.width != s.encoder->width) ||
+            (p.height % alignY != 0 && patch.y + p.height != s.encoder->height))
+            throw RecordingError::io("A patch lies outside the movie's picture or off its colour blocks.");
+    }
+    s.enqueue(State::Job{{}, pts, std::move(picture), std::move(patches)});
+}
+
 void MovieFrameWriter::append(PixelPicture&& picture, std::int64_t pts) {
     State& s = *state_;
-    if (!s.headerWritten || s.finished || !s.worker.joinable())
-        throw RecordingError::io("The movie is not being written.");
-    if (picture.width != s.encoder->width || picture.height != s.encoder->height)
+    if (!s.encoder || picture.width != s.encoder->width || picture.height != s.encoder->height)
         throw RecordingError::io("A frame of another size than the movie's cannot be encoded.");
-    if (pts <= s.lastPTS)
-        throw RecordingError::io("Movie frames must have increasing presentation times.");
-    std::unique_lock guard(s.lock);
-    s.changed.wait(guard, [&] { return s.queue.size() < State::queueLength || s.failure; });
-    if (s.failure) {
-        guard.unlock();
-        s.close();
-        throw RecordingError::io("The movie is not being written.");
-    }
-    s.queue.push_back({std::move(picture), pts});
-    s.lastPTS = pts;
-    guard.unlock();
-    s.changed.notify_all();
+    s.enqueue(State::Job{std::move(picture), pts, nullptr, {}});
 }
+
 
 void MovieFrameWriter::finish(std::int64_t end) {
     State& s = *state_;

@@ -11,10 +11,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace RecordingKit {
 
 using PlatformKit::PixelPicture;
+
+// A decoded picture in the movie's own pixel format (planes of brightness and colour),
+// shared without copying: the reader and writer pass it through untouched.
+struct DecodedPicture;
+
+// A rectangle of a picture, in pixels.
+struct PictureArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels drawn over an area of a decoded picture, with their top-left corner at (x, y).
+struct PicturePatch {
+    int x = 0;
+    int y = 0;
+    PixelPicture picture;
+};
 
 struct MovieFrame {
     // Presentation time; absent when the file gives the frame none.
@@ -26,6 +47,8 @@ struct MovieFrame {
     int height = 0;
     // Filled when asked for.
     PixelPicture picture;
+    // The picture as decoded, when asked for; it holds the decoder's memory while kept.
+    std::shared_ptr<const DecodedPicture> decoded;
 };
 
 class MovieFrameReader {
@@ -51,14 +74,23 @@ public:
     enum class DecoderStart { started, unavailable, failed };
     // Prepares decoding of the first video track into pictures; only that track is read.
     DecoderStart startDecoding();
-    // The next frame in presentation order, with its picture when asked; none at the end
-    // of the track. Throws RecordingError io when the movie cannot be read or decoded.
-    std::optional<MovieFrame> next(bool withPicture = true);
+    // The next frame in presentation order, with its picture and its decoded picture when
+    // asked; none at the end of the track. Throws RecordingError io when the movie cannot
+    // be read or decoded.
+    std::optional<MovieFrame> next(bool withPicture = true, bool withDecoded = false);
     // Hands back a picture that next() gave and that is no longer needed: the next frame
     // is decoded into it instead of into a new one.
     void recycle(PixelPicture&& picture);
     // The picture of the frame next() gave last; empty when there is none.
     PixelPicture lastPicture();
+    // The pixels of an area of a decoded picture, which must lie inside it. Throws
+    // RecordingError io when its pixel format cannot be converted.
+    PixelPicture pixels(const DecodedPicture& picture, const PictureArea& area);
+    // The whole decoded picture as pixels.
+    PixelPicture pixels(const DecodedPicture& picture);
+    // The width and height a decoded picture's areas are aligned to: colour is kept for
+    // blocks of that many pixels.
+    static std::pair<int, int> areaAlignment(const DecodedPicture& picture);
 
 private:
     struct State;
@@ -113,6 +145,14 @@ public:
     void append(PixelPicture&& picture, std::int64_t pts);
     // The same with a copy of the picture.
     void append(const PixelPicture& picture, std::int64_t pts);
+    // Whether a decoded picture has the size, pixel format and colours the encoder takes,
+    // so that it can be encoded as it is.
+    bool takesAsItIs(const DecodedPicture& picture) const;
+    // Encodes a decoded picture that takesAsItIs with the patches laid over it: each patch
+    // replaces the pixels of its area (aligned to areaAlignment and inside the picture),
+    // every other pixel is encoded exactly as decoded. Like append above otherwise.
+    void append(std::shared_ptr<const DecodedPicture> picture, std::vector<PicturePatch> patches,
+                std::int64_t pts);
     // Mono samples of the sound track, the first at presentation time `pts` (nanoseconds,
     // the pictures' clock): a gap before it is filled with silence, samples before what is
     // written are dropped. May be called from another thread than append. Throws

@@ -199,3 +199,48 @@ TEST(ComposeFrame, AMenuShowingDrawsItsVeilBarAndPanelsAndAnArrowOnItsPath) {
 }
 
 } // namespace
+
+TEST(ComposeFrame, EveryPixelTheDrawingChangesLiesInItsDrawnAreas) {
+    const auto glyphs = CursorArtwork::glyphs(20);
+    MenuPicture picture;
+    picture.path = {"File", "Open"};
+    picture.menus = {{{{"Open", "⌘O", true, false}}, 0}};
+    picture.dark = false;
+    CursorTrackFrame menu = event(4000000000, "cursor.menu");
+    menu.text = picture.encoded();
+    // A click in the middle, then the pointer at both corners where it is cut off, and a
+    // second click near the first so that their rings overlap.
+    const CursorPlayback playback(document({event(0, "pointer.move", CursorPoint{160.5, 120.25}),
+                                            event(1000000000, "pointer.down"),
+                                            event(1100000000, "pointer.move", CursorPoint{171, 125}),
+                                            event(1150000000, "pointer.down"),
+                                            event(2000000000, "pointer.move", CursorPoint{1, 1}),
+                                            event(3000000000, "pointer.move", CursorPoint{319.5, 239.5}), menu}));
+    for (const std::int64_t t : {500000000LL, 1000000000LL, 1200000000LL, 1390000000LL, 2000000000LL,
+                                 3000000000LL}) {
+        SCOPED_TRACE(t);
+        Scene scene;
+        const auto areas = CursorMovieRenderer::drawnAreas(playback, t, glyphs, 320, 240, 2, 2);
+        ASSERT_TRUE(areas);
+        ASSERT_FALSE(areas->empty());
+        std::vector<Box> boxes;
+        for (std::size_t i = 0; i < areas->size(); ++i) {
+            const PictureArea& a = (*areas)[i];
+            EXPECT_TRUE(a.x % 2 == 0 && a.y % 2 == 0 && a.width % 2 == 0 && a.height % 2 == 0);
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= 320 && a.y + a.height <= 240);
+            for (std::size_t j = 0; j < i; ++j) {
+                const PictureArea& b = (*areas)[j];
+                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                             b.y < a.y + a.height);
+            }
+            boxes.push_back({a.x, a.y, a.x + a.width, a.y + a.height});
+        }
+        const Difference difference = compare(scene.compose(playback, t, glyphs), scene.source, boxes);
+        EXPECT_GT(difference.changed, 0);
+        EXPECT_EQ(difference.outside, 0);
+    }
+    // The overlapping rings and the pointer between them are one area.
+    EXPECT_EQ(CursorMovieRenderer::drawnAreas(playback, 1200000000, glyphs, 320, 240, 2, 2)->size(), 1u);
+    // A menu's veil covers the whole frame.
+    EXPECT_FALSE(CursorMovieRenderer::drawnAreas(playback, 4500000000, glyphs, 320, 240, 2, 2));
+}

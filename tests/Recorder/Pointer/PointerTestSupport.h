@@ -128,6 +128,10 @@ struct MasterMovie {
     int height = 240;
     int rate = 30;
     double seconds = 1;
+    // Tagged with the colours of the recorder's own masters (BT.709, limited range), whose
+    // pixels pointerburn encodes as decoded away from its drawing; untagged, a master is
+    // converted whole.
+    bool tagged = true;
     // Extra ffmpeg arguments placed before the output file.
     std::vector<std::string> extra;
 };
@@ -147,6 +151,9 @@ inline void makeMaster(const std::filesystem::path& file, const MasterMovie& mov
                                           "yuv420p",
                                           "-bf",
                                           "0"};
+    if (movie.tagged)
+        arguments.insert(arguments.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                                           "iec61966-2-1", "-color_range", "tv"});
     arguments.insert(arguments.end(), movie.extra.begin(), movie.extra.end());
     arguments.push_back(file.string());
     ffmpeg(arguments);

@@ -496,3 +496,73 @@ TEST(CursorMovieRenderer, PixelSizeOfAMovieOrNone) {
 }
 
 } // namespace
+
+// The largest and the mean difference of one colour byte between the movie's frames and the
+// master frame each shows, over the pixels where `away` holds.
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+    int frames = 0;
+};
+Difference differenceFromMaster(const std::filesystem::path& master, const std::filesystem::path& movie,
+                                const std::function<bool(int, int)>& away) {
+    std::vector<std::pair<std::int64_t, PixelPicture>> shown;
+    MovieFrameReader masterReader(master);
+    EXPECT_EQ(masterReader.startDecoding(), MovieFrameReader::DecoderStart::started);
+    while (auto frame = masterReader.next())
+        shown.emplace_back(*frame->pts, std::move(frame->picture));
+    MovieFrameReader movieReader(movie);
+    EXPECT_EQ(movieReader.startDecoding(), MovieFrameReader::DecoderStart::started);
+    Difference difference;
+    double sum = 0;
+    long long count = 0;
+    while (auto frame = movieReader.next()) {
+        const PixelPicture* original = nullptr;
+        for (const auto& entry : shown)
+            if (entry.first <= *frame->pts)
+                original = &entry.second;
+        if (!original)
+            continue;
+        ++difference.frames;
+        for (int y = 0; y < frame->height; ++y)
+            for (int x = 0; x < frame->width; ++x) {
+                if (!away(x, y))
+                    continue;
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(frame->picture.row(y)[x * 4 + c] - original->row(y)[x * 4 + c]);
+                    difference.largest = std::max(difference.largest, d);
+                    sum += d;
+                    ++count;
+                }
+            }
+    }
+    difference.mean = count ? sum / static_cast<double>(count) : 0;
+    return difference;
+}
+
+TEST(CursorMovieRenderer, AwayFromTheDrawingEveryFrameKeepsTheMastersDecodedPixels) {
+    // The pointer glides from (40, 60) to (140, 110) and clicks there; nothing is drawn
+    // right of x 184 or below y 152. There only the encoder's own loss may differ from the
+    // master: a picture converted to colour pixels and back smooths every colour edge (a
+    // mean difference near 2 with either codec, some bytes off by 80).
+    const TakeFolder take;
+    struct Case {
+        RecordingCodec codec;
+        const char* name;
+        int largest;
+        double mean;
+    };
+    for (const Case& c : {Case{RecordingCodec::h264, "h264.mov", 8, 0.1}, Case{RecordingCodec::hevc, "hevc.mov", 60, 0.8}}) {
+        SCOPED_TRACE(c.name);
+        const auto movie = take.render(c.name, c.codec);
+        const Difference away =
+            differenceFromMaster(take.master_(), movie, [](int x, int y) { return x >= 184 || y >= 152; });
+        EXPECT_GE(away.frames, 30);
+        EXPECT_LE(away.largest, c.largest);
+        EXPECT_LT(away.mean, c.mean);
+        // The drawing itself is there.
+        const Difference drawn =
+            differenceFromMaster(take.master_(), movie, [](int x, int y) { return x < 184 && y < 152; });
+        EXPECT_EQ(drawn.largest, 255);
+    }
+}
