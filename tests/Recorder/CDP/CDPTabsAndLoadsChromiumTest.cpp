@@ -237,6 +237,42 @@ TEST_F(CDPTabsAndLoadsChromium, NewTabsAreFollowedLeftAndReturnedFrom) {
                                                         "cdp.page-loaded"}));
 }
 
+TEST_F(CDPTabsAndLoadsChromium, ANewTabTheWindowDoesNotShowStopsTheTake) {
+    RecorderExecutor executor;
+    std::vector<JournalEvent> journal;
+    executor.run({}, [&](TaskContext&) -> Task<void> {
+        auto binding = bound("/opener.html", journal, true);
+        auto engine = co_await std::move(binding);
+        // The recorded window never shows the new tab's picture. (Headless Chromium does not
+        // picture a tab in the background, so the comparison with the old tab is not reached.)
+        int confirmations = 0;
+        engine->setConfirmShown([&](std::vector<std::uint8_t> png) -> Task<void> {
+            ++confirmations;
+            EXPECT_EQ(png.at(1), 'P');
+            throw RecordingError::interrupted("The window shows another picture.");
+            co_return;
+        });
+        const std::string firstTarget = engine->targetID();
+        auto opening = withGesture(engine->transport(), "window.open('/child.html'); true");
+        co_await std::move(opening);
+        auto following = failureIn(engine->followPageLoad(1000));
+        const std::string message = co_await std::move(following);
+        EXPECT_EQ(message, "The page opened a new tab (" + pages_->url("/child.html") +
+                               "), and the recorded window does not show it: it opened behind the tab the take is on, "
+                               "or in another window. A take follows a tab only where its window shows it, so input "
+                               "stops here; the footage so far is kept. Stop the take (it can be imported).");
+        EXPECT_EQ(confirmations, 10);
+        EXPECT_EQ(engine->failure(), std::optional<std::string>(message));
+        // A failed move leaves the engine on its old tab.
+        EXPECT_EQ(engine->targetID(), firstTarget);
+        EXPECT_TRUE(engine->tabTrail().empty());
+        auto closing = engine->close();
+        co_await std::move(closing);
+        auto cleaning = closeOtherTabs();
+        co_await std::move(cleaning);
+    });
+}
+
 TEST_F(CDPTabsAndLoadsChromium, WithoutFollowingANewTabStopsTheTake) {
     RecorderExecutor executor;
     std::vector<JournalEvent> journal;
