@@ -66,6 +66,8 @@ public:
     std::vector<Avoided> avoiding;
 
     View view() const;
+    // A request waits for the person's answer.
+    bool isAwaitingApproval() const { return isAwaitingApproval_; }
     // Where the panel goes among the work area's corners and edges, given the avoided areas.
     static PlatformKit::ScreenRect placement(const PlatformKit::ScreenRect& usable, const std::vector<Avoided>& avoiding);
 
