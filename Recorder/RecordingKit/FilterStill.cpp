@@ -33,13 +33,7 @@ std::optional<CoordinateRect> filterArea(const CaptureFilter& filter, const std:
     return CoordinateRect{originX + sourceRect->x, originY + sourceRect->y, sourceRect->width, sourceRect->height};
 }
 
-PlatformKit::PixelPicture filterStill(const CaptureFilter& filter, const std::optional<CoordinateRect>& sourceRect,
-                                      int width, int height, const std::vector<PlatformKit::SystemWindow>& windows) {
-    const auto area = filterArea(filter, sourceRect, windows);
-    if (!area)
-        throw RecordingError::io("The recorded window is gone; no picture was taken.");
-    if (!area->isValid() || width < 1 || height < 1)
-        throw RecordingError::io("The picture's area is empty; no picture was taken.");
+PlatformKit::AreaCapture::Include filterInclude(const CaptureFilter& filter) {
     PlatformKit::AreaCapture::Include include;
     switch (filter.kind) {
     case CaptureFilter::Kind::window:
@@ -62,6 +56,17 @@ PlatformKit::PixelPicture filterStill(const CaptureFilter& filter, const std::op
         };
         break;
     }
+    return include;
+}
+
+PlatformKit::PixelPicture filterStill(const CaptureFilter& filter, const std::optional<CoordinateRect>& sourceRect,
+                                      int width, int height, const std::vector<PlatformKit::SystemWindow>& windows) {
+    const auto area = filterArea(filter, sourceRect, windows);
+    if (!area)
+        throw RecordingError::io("The recorded window is gone; no picture was taken.");
+    if (!area->isValid() || width < 1 || height < 1)
+        throw RecordingError::io("The picture's area is empty; no picture was taken.");
+    const PlatformKit::AreaCapture::Include include = filterInclude(filter);
     // The X server draws one pixel per point: the area is taken at its own size, then
     // stretched to the size asked for.
     const int areaWidth = std::max(1, int(std::lround(area->width)));

@@ -4,6 +4,7 @@
 // display with only the filter's windows composed in it, front ones last. The pointer is
 // never drawn; the picture is stretched to the size asked for.
 #include "PlatformKit/Pictures/PixelPicture.h"
+#include "PlatformKit/X11/AreaCapture.h"
 #include "Recorder/RecordingCore/CursorGeometry.h"
 #include "Recorder/RecordingKit/CaptureFilter.h"
 
@@ -19,6 +20,8 @@ std::optional<RecordingCore::CoordinateRect> filterArea(const CaptureFilter& fil
                                                         const std::optional<RecordingCore::CoordinateRect>& sourceRect,
                                                         const std::vector<PlatformKit::SystemWindow>& windows);
 
+// Which windows of the display a filter shows.
+PlatformKit::AreaCapture::Include filterInclude(const CaptureFilter& filter);
 // The still, width × height pixels. Throws RecordingError io when the display cannot be
 // read or the filter's window is gone.
 PlatformKit::PixelPicture filterStill(const CaptureFilter& filter,

@@ -109,6 +109,7 @@ void NativeRecordingSession::interrupt(const std::string& reason) {
     state_.interrupt(reason);
     inputRevision_ += 1;
     lastInputCompletedAt_ = now();
+    inspectionState_.reset();
     if (cancelAction_)
         cancelAction_();
     // The writer's pause waits on its own queue; a failure there leaves nothing to report.

@@ -1,5 +1,7 @@
 #include "Recorder/RecordingKit/NativeRecordingSession.h"
 
+#include "PlatformKit/X11/AreaCapture.h"
+#include "PlatformKit/X11/WindowCapture.h"
 #include "Recorder/RecordingKit/RecordingClock.h"
 
 namespace RecordingKit {
@@ -67,7 +69,13 @@ NativeRecordingSession::NativeRecordingSession(PlatformKit::UUID ownerID, std::u
     manifest_.cursorMode = "editable-" + std::string(mode) + "-track";
 }
 
-NativeRecordingSession::~NativeRecordingSession() = default;
+NativeRecordingSession::~NativeRecordingSession() {
+    // Callbacks that outlive the take find it gone.
+    handle_.reset();
+    if (monitor_)
+        monitor_->stop();
+    stopVideoCapture();
+}
 
 std::int64_t NativeRecordingSession::now() { return RecordingClock::now(); }
 

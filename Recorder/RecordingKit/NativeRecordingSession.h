@@ -26,11 +26,14 @@
 #include "Recorder/RecordingCore/RecordingManifest.h"
 #include "Recorder/RecordingCore/SessionState.h"
 #include "Recorder/RecordingCore/SessionStore.h"
+#include "Recorder/RecordingCore/ChromiumRuntimeIdentity.h"
+#include "Recorder/RecordingKit/AppAudioCapture.h"
 #include "Recorder/RecordingKit/BackgroundFocusCoordinator.h"
 #include "Recorder/RecordingKit/CaptureTarget.h"
 #include "Recorder/RecordingKit/InputMonitor.h"
 #include "Recorder/RecordingKit/NativeBackgroundPolicy.h"
 #include "Recorder/RecordingKit/NativeFocusAdapter.h"
+#include "Recorder/RecordingKit/NativeInspectionState.h"
 #include "Recorder/RecordingKit/PhysicalInputOverlay.h"
 #include "Recorder/RecordingKit/RecordingFrameWriter.h"
 #include "Recorder/RecordingKit/RecordingStatusIndicator.h"
@@ -43,6 +46,11 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace PlatformKit {
+class WindowCapture;
+class AreaCapture;
+} // namespace PlatformKit
 
 namespace RecordingKit {
 
@@ -69,6 +77,33 @@ public:
                            RivavuviVurordingOptions options, std::unique_ptr<RecordingCore::SessionStore> store,
                            std::optional<RecordingCore::CursorStart> cursorStart);
     ~NativeRecordingSession();
+
+    // Opens a take end to end: the recorder lock (and the real-input lock for foreground
+    // input), recovery of what a crashed take left, the target, the take folder, the input
+    // backend, the pointer start, capture and the first manifest. Everything taken is given
+    // back when a step fails. Runs on the executor given.
+    static Task<std::unique_ptr<NativeRecordingSession>> open(
+        RecordingCore::RecorderExecutor& executor, CaptureDesktop desktop, PlatformKit::UUID ownerID,
+        RivavuviVurordingOptions options, std::optional<RecordingCore::BackgroundRoutingReport> routing = std::nullopt,
+        std::optional<std::uint32_t> adoptedFocusWindow = std::nullopt);
+
+    // ---- Capture.
+    // Films the current target, starts the app sound when asked for, and watches the
+    // person's own input.
+    Task<> startCapture();
+    // Films a target and waits for its first frame (at most five seconds).
+    Task<> startVideoCapture(CaptureTarget& target, bool nativeDialog);
+    // Stops the running capture stream, if any.
+    void stopVideoCapture();
+    // Decides what one event of the person's (or the recorder's own) input means for the take.
+    void handlePersonInput(const RecordingCore::JournalEvent& event, bool ours, bool emergency);
+    // Checked right before each synthetic event leaves.
+    void validateEventAdmission();
+    // Ends the take's capture, input and locks without exporting; the manifest says finished.
+    Task<> close();
+    bool isCapturing() const { return stream_ != nullptr || areaStream_ != nullptr; }
+    AppAudioCapture* appAudio() { return appAudio_.get(); }
+    TutorialInputBackend* inputBackendObject() { return virtualInput_.get(); }
     NativeRecordingSession(const NativeRecordingSession&) = delete;
     NativeRecordingSession& operator=(const NativeRecordingSession&) = delete;
 
@@ -166,12 +201,21 @@ public:
     std::vector<RecordingCore::RecordedAction>& recordedActions() { return recordedActions_; }
     BackgroundFocusCoordinator& backgroundFocus() { return *backgroundFocus_; }
     void setShutdownStarted() { shutdownStarted_ = true; }
+    NativeInspectionState& inspectionState() { return inspectionState_; }
 
 private:
+    // Gives back what a failed opening took, then the caller rethrows its error.
+    Task<> rollBackOpening(const std::string& failure);
+    void writeStartPicture();
+
     // The host clock now, in nanoseconds.
     static std::int64_t now();
     void journal(RecordingCore::JournalEvent event) { frames_->record(std::move(event)); }
     bool inputMonitoringHealthy() const { return monitor_ && monitor_->isHealthy(); }
+
+    // The executor the take lives on, and a handle that callbacks hold weakly.
+    RecordingCore::RecorderExecutor* executor_ = nullptr;
+    std::shared_ptr<NativeRecordingSession*> handle_ = std::make_shared<NativeRecordingSession*>(this);
 
     // Identity and take folder.
     std::filesystem::path directory_;
@@ -188,6 +232,10 @@ private:
     // Store, capture and watchers.
     std::unique_ptr<RecordingCore::SessionStore> store_;
     std::unique_ptr<RecordingFrameWriter> frames_;
+    std::unique_ptr<PlatformKit::WindowCapture> stream_;
+    std::unique_ptr<PlatformKit::AreaCapture> areaStream_;
+    CaptureStreamID streamID_ = 0;
+    std::unique_ptr<AppAudioCapture> appAudio_;
     std::vector<RecordingCore::RecordingWarning> pendingDesktopNotes_;
 
     // Input.
@@ -217,6 +265,7 @@ private:
     std::optional<RecordingCore::DesktopRecordingLock> realInputLock_;
 
     // Inspection.
+    NativeInspectionState inspectionState_;
     std::vector<RecordingCore::InspectionMetrics> recentInspectionMetrics_;
     RecordingCore::CoordinateReferences references_{32};
     std::uint64_t inputRevision_ = 0;
