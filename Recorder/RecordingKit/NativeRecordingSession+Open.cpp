@@ -1,4 +1,4 @@
-// Opening a take end to end, with its complete rollback, and closing it again.
+// Opening a take end to end, with its complete rollback.
 #include "Recorder/RecordingKit/NativeRecordingSession.h"
 
 #include "PlatformKit/Pictures/PNG.h"
@@ -164,40 +164,6 @@ Task<> NativeRecordingSession::rollBackOpening(const std::string& failure) {
     try {
         store_->writeManifest(manifest_.json());
     } catch (const std::exception&) {
-    }
-    statusIndicator_.reset();
-    releaseLocks();
-}
-
-Task<> NativeRecordingSession::close() {
-    shutdownStarted_ = true;
-    if (monitor_) {
-        monitor_->stop();
-        monitor_.reset();
-    }
-    if (virtualInput_) {
-        if (auto problem = co_await virtualInput_->close(TaskContext()))
-            finishErrors_.push_back(*problem);
-        virtualInput_.reset();
-    }
-    backgroundFocus_->releaseWindowFocus();
-    stopVideoCapture();
-    if (appAudio_)
-        appAudio_->stop();
-    if (phase() != RecordingPhase::finished) {
-        try {
-            state_.beginFinish();
-        } catch (const RecordingError&) {
-        }
-        try {
-            state_.didFinish();
-        } catch (const RecordingError&) {
-        }
-    }
-    try {
-        persist();
-    } catch (const std::exception& error) {
-        finishErrors_.push_back(error.what());
     }
     statusIndicator_.reset();
     releaseLocks();

@@ -67,6 +67,10 @@ public:
     static constexpr std::string_view handoffInProgressMessage =
         "Native dialog handoff is in progress; neither input route is armed.";
     // The status item's texts between actions.
+    static constexpr std::string_view shutdownGraceMessage =
+        "Action cleanup did not finish within the bounded shutdown grace period. Recording is paused and existing "
+        "segments are saved. No new input is allowed; retry recording_stop after the action drains. A held drag is "
+        "never automatically dropped.";
     static constexpr std::string_view restoringText = "Restoring checkpoint \u2014 not recording";
 
     // Builds a take from a resolved target, its options, the opened take folder and the
@@ -99,8 +103,10 @@ public:
     void handlePersonInput(const RecordingCore::JournalEvent& event, bool ours, bool emergency);
     // Checked right before each synthetic event leaves.
     void validateEventAdmission();
-    // Ends the take's capture, input and locks without exporting; the manifest says finished.
-    Task<> close();
+    // Ends the take: the running action stops within the shutdown grace, input is closed and
+    // the focus given back, the last scene finished, capture stopped, the final manifest
+    // written and the locks released. On a finished take it only rewrites the manifest.
+    Task<RecordingCore::RecordingManifest> stop();
     bool isCapturing() const { return stream_ != nullptr || areaStream_ != nullptr; }
     AppAudioCapture* appAudio() { return appAudio_.get(); }
     TutorialInputBackend* inputBackendObject() { return virtualInput_.get(); }
@@ -184,6 +190,8 @@ public:
     void setStatusIndicator(std::shared_ptr<RecordingStatusIndicator> indicator) { statusIndicator_ = std::move(indicator); }
     void setPhysicalInputOverlay(std::shared_ptr<PhysicalInputOverlay> overlay) { physicalInputOverlay_ = std::move(overlay); }
     void setCancelAction(std::function<void()> cancel) { cancelAction_ = std::move(cancel); }
+    void setActionDrain(std::shared_ptr<RecordingCore::CompletionLatch> drain) { actionDrain_ = std::move(drain); }
+    const std::vector<std::string>& finishErrors() const { return finishErrors_; }
     void setCheckpointStorageFailure(std::optional<std::string> failure) { checkpointStorageFailure_ = std::move(failure); }
     void setLocks(std::optional<RecordingCore::DesktopRecordingLock> session,
                   std::optional<RecordingCore::DesktopRecordingLock> realInput);

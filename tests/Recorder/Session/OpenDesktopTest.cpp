@@ -17,6 +17,7 @@
 #include "tests/Support/GtkTestApp.h"
 #include "tests/Support/PersonInput.h"
 #include "tests/Support/RecordingDesktop.h"
+#include "tests/Support/RecordingErrorText.h"
 #include "tests/Support/ScopedEnvironment.h"
 #include "tests/Support/TemporaryFolder.h"
 
@@ -64,8 +65,11 @@ protected:
         });
         return std::unique_ptr<NativeRecordingSession>(opened);
     }
-    void close(NativeRecordingSession& session) {
-        executor.run({}, [&](TaskContext&) -> Task<void> { co_await session.close(); });
+    RecordingManifest stop(NativeRecordingSession& session) {
+        // A task's result must be default-constructible; the manifest travels in an optional.
+        return *executor.run({}, [&](TaskContext&) -> Task<std::optional<RecordingManifest>> {
+            co_return co_await session.stop();
+        });
     }
 
     // Whether another process can take the lock file now (flock(1) exits 0 when it can).
@@ -145,14 +149,22 @@ TEST_F(OpenDesktop, ATakeHoldsTheRecorderLockFilmsTheWindowAndWritesItsFirstMani
     }
     EXPECT_EQ(takeFolders().size(), 1u);
 
-    close(*session);
+    const RecordingManifest stopped = stop(*session);
+    EXPECT_EQ(stopped.phase, RecordingPhase::finished);
+    EXPECT_EQ(stopped.lastError, std::nullopt);
+    EXPECT_EQ(stopped.inputCleanupWarning, std::nullopt);
+    EXPECT_EQ(stopped.statusLabel, "finished");
     EXPECT_TRUE(lockFree("recorder.lock"));
     EXPECT_FALSE(session->isCapturing());
+    EXPECT_EQ(manifestOf(session->directory()).phase, RecordingPhase::finished);
+    // Stopping a finished take only writes its manifest again.
+    fs::remove(session->directory() / "manifest.json");
+    EXPECT_EQ(stop(*session).phase, RecordingPhase::finished);
     EXPECT_EQ(manifestOf(session->directory()).phase, RecordingPhase::finished);
     // The lock is free for the next take.
     auto next = open(options());
     EXPECT_EQ(next->phase(), RecordingPhase::paused);
-    close(*next);
+    stop(*next);
 }
 
 TEST_F(OpenDesktop, ACursorStartThatCannotBeUsedRollsTheTakeBack) {
@@ -187,7 +199,7 @@ TEST_F(OpenDesktop, AnExplicitCursorStartIsJournalledWithItsWindowPoint) {
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->details, "explicit window=(120.0,80.0)");
     EXPECT_FALSE(event->point.has_value());
-    close(*session);
+    stop(*session);
 }
 
 TEST_F(OpenDesktop, ThePersonsClickOnTheRecordedWindowInterruptsAndAPointerMoveDoesNot) {
@@ -221,7 +233,7 @@ TEST_F(OpenDesktop, ThePersonsClickOnTheRecordedWindowInterruptsAndAPointerMoveD
     const auto interrupted = eventOf(*session, "session.interrupted");
     ASSERT_TRUE(interrupted.has_value());
     EXPECT_EQ(interrupted->details, "Manual input in the recorded application");
-    close(*session);
+    stop(*session);
 }
 
 TEST_F(OpenDesktop, TheEmergencyChordStopsTheTake) {
@@ -246,7 +258,55 @@ TEST_F(OpenDesktop, TheEmergencyChordStopsTheTake) {
     const auto trigger = eventOf(*session, "session.interruption-trigger");
     ASSERT_TRUE(trigger.has_value());
     EXPECT_NE(trigger->details->find(" emergency=true"), std::string::npos);
-    close(*session);
+    stop(*session);
+}
+
+TEST_F(OpenDesktop, AStopWaitsForTheActionWithinTheGraceAndKeepsTheLocksUntilTheTakeIsFinished) {
+    auto session = open(options());
+    const auto drain = std::make_shared<CompletionLatch>();
+    session->setActionDrain(drain);
+    try {
+        stop(*session);
+        ADD_FAILURE() << "the take stopped with its action still running";
+    } catch (const RecordingError& error) {
+        EXPECT_EQ(error.kind(), RecordingError::Kind::interrupted);
+        EXPECT_EQ(error.message(), NativeRecordingSession::shutdownGraceMessage);
+    }
+    EXPECT_EQ(session->phase(), RecordingPhase::suspended);
+    EXPECT_EQ(manifestOf(session->directory()).lastError, std::string(NativeRecordingSession::shutdownGraceMessage));
+    EXPECT_TRUE(eventOf(*session, "session.shutdown-pending").has_value());
+    EXPECT_FALSE(lockFree("recorder.lock"));
+    // A second stop while the action still drains is refused; once it drained, it finishes.
+    try {
+        stop(*session);
+        ADD_FAILURE() << "a second stop ran";
+    } catch (const RecordingError& error) {
+        EXPECT_EQ(error.kind(), RecordingError::Kind::busy);
+    }
+    drain->finish();
+    session->setActionDrain(nullptr);
+    const RecordingManifest stopped = stop(*session);
+    EXPECT_EQ(stopped.phase, RecordingPhase::finished);
+    EXPECT_EQ(stopped.lastError, std::nullopt);
+    EXPECT_TRUE(lockFree("recorder.lock"));
+}
+
+TEST_F(OpenDesktop, AStopDuringAnActionIsRefusedAfterCleanUpAndTheTakeTakesNoMoreInput) {
+    auto session = open(options());
+    const PlatformKit::UUID action = session->reserveAction();
+    try {
+        stop(*session);
+        ADD_FAILURE() << "the take stopped during an action";
+    } catch (const RecordingError& error) {
+        EXPECT_EQ(error.kind(), RecordingError::Kind::busy);
+    }
+    EXPECT_NE(session->phase(), RecordingPhase::finished);
+    EXPECT_FALSE(lockFree("recorder.lock"));
+    EXPECT_EQ(recordingErrorOf([&] { session->validateAdmission(TaskContext(action.text())); }),
+              std::string(NativeRecordingSession::notOwnedMessage));
+    session->completeAction();
+    EXPECT_EQ(stop(*session).phase, RecordingPhase::finished);
+    EXPECT_TRUE(lockFree("recorder.lock"));
 }
 
 } // namespace
