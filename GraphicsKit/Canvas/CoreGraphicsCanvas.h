@@ -35,6 +35,8 @@ public:
     // A snapshot of the bitmap; later drawing does not change it.
     CGImage makeImage() const;
     const CoreTextMeasurer& measurer() const { return *measurer_; }
+    // The canvas's fonts, shared, for another canvas that draws in them.
+    const std::shared_ptr<const CoreTextMeasurer>& fonts() const { return measurer_; }
 
     // Drops every saved state, sets the default state and clears the bitmap, filled with
     // the colour when one is given. A transform or clip set with nothing saved remains.
