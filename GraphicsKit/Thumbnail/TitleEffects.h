@@ -26,6 +26,7 @@ struct TitleEffects {
     std::optional<double> chalk;  // strength 0 to 1
     double tracking = 0;          // letter spacing as a fraction of the size
     std::optional<BrandColor> cursor;
+    bool operator==(const TitleEffects&) const = default;
 
     // Draws the text left-aligned at (x, baseline) in the canvas's font: the echo, then
     // inside a layer when chalk is set the glow, the fill, the outline and the chalk
